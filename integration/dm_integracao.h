@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "common/date_time.h"
+#include "data/dm_acesso.h"
+#include "data/rep_padrao_dm.h"
+#include "integration/entity_descriptor.h"
+#include "integration/log_sink.h"
+#include "rest/rest_client.h"
+
+namespace quorvel::integration {
+
+// The integration data module: runs cycles over the entity descriptors it is handed, in
+// the order given, through its own REST client and the access module's statement slots.
+class TdmIntegracao : public data::TrepPadraoDm {
+public:
+    TdmIntegracao(data::TdmAcesso& dmAcesso, std::vector<EntityDescriptor> entidades);
+
+    rest::TRestClient RestClient;
+
+    std::int32_t QtdeErros = 0;
+    std::int32_t QtdeUpdates = 0;
+    std::int32_t QtdeInserts = 0;
+
+    // One cycle. Raises what ends it (database errors of the bookkeeping, the silent abort
+    // of a failed re-login); record-level failures are counted and logged instead.
+    void ExecutarIntegracao(ProgressPanel& panel, LogSink& log);
+    // Whether the last call of ExecutarIntegracao got past its preconditions and ran to the end.
+    bool UltimoCicloCompleto() const { return ultimoCicloCompleto_; }
+
+    void IntegrarEntidade(const EntityDescriptor& entidade, const std::string& etapa, ProgressPanel& panel,
+                          const common::DateTime& dataCiclo, LogSink& log);
+    common::DateTime LerDataIntegracao(const std::string& tabela);
+    void GravarDataIntegracao(const std::string& tabela, const common::DateTime& valor);
+    void SincronizarAtualizacoes(const EntityDescriptor& entidade, const std::string& etapa, ProgressPanel& panel,
+                                 const common::DateTime& inicio, const common::DateTime& fim, LogSink& log);
+    void SincronizarInclusoes(const EntityDescriptor& entidade, const std::string& etapa, ProgressPanel& panel,
+                              const common::DateTime& inicio, const common::DateTime& fim, LogSink& log);
+    void GravarIntegracao(const std::string& tabela, std::int32_t codigo, std::int32_t id);
+
+    const std::vector<EntityDescriptor>& Entidades() const { return entidades_; }
+
+private:
+    data::TdmAcesso& dmAcesso_;
+    std::vector<EntityDescriptor> entidades_;
+    bool ultimoCicloCompleto_ = false;
+};
+
+}  // namespace quorvel::integration
