@@ -1,0 +1,84 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <list>
+#include <memory>
+#include <string>
+
+#include "rest/http_connection.h"
+#include "rest/rest_errors.h"
+#include "rest/rest_request_method.h"
+#include "rest/rest_resource.h"
+
+namespace quorvel::rest {
+
+// Turns a resource into one HTTP exchange over the client's connection. The connection is built
+// by RebuildConnection: when ConnectionType changes and once at the end of loading (Loaded). A
+// client whose connection was never built raises EInactiveConnection on every send.
+class TRestClient {
+public:
+    using TCustomCreateConnection = std::function<void(TRestClient& sender, THttpConnectionType connectionType,
+                                                       std::shared_ptr<IHttpConnection>& connection)>;
+    using TRequestHook = std::function<void(TRestClient& client, TResource& resource, TRestRequestMethod method)>;
+    using TResponseHook = std::function<void(TRestClient& client, int statusCode, const std::string& text)>;
+    using TErrorHook = std::function<void(TRestClient& client, TResource& resource, TRestRequestMethod method,
+                                          const EHTTPError& error, THTTPRetryMode& retryMode)>;
+
+    explicit TRestClient(std::string name);
+    virtual ~TRestClient();
+    TRestClient(const TRestClient&) = delete;
+    TRestClient& operator=(const TRestClient&) = delete;
+
+    const std::string& Name() const { return name_; }
+
+    THttpConnectionType ConnectionType() const { return connectionType_; }
+    // A different value is stored and the connection rebuilt; the same value does nothing.
+    void SetConnectionType(THttpConnectionType value);
+    bool EnabledCompression() const { return enabledCompression_; }
+    void SetEnabledCompression(bool value);
+    bool VerifyCert() const { return verifyCert_; }
+    void SetVerifyCert(bool value);
+    void SetOnCustomCreateConnection(TCustomCreateConnection value) { onCustomCreateConnection_ = std::move(value); }
+    // Applied to the connection before every request.
+    TTimeOut& TimeOut() { return timeOut_; }
+    TProxyCredentials& ProxyCredentials() { return proxyCredentials_; }
+
+    // End of loading the stored settings: builds the connection.
+    void Loaded();
+
+    // A new resource for url, owned by this client until its send (or the client) destroys it.
+    TResource& CreateResource(const std::string& url);
+    // Resources created and not yet sent.
+    std::size_t PendingResources() const { return resources_.size(); }
+
+    virtual bool IsErrorStatus(int statusCode) const { return statusCode >= 400; }
+
+    // Sends the resource and returns the response body decoded from UTF-8 (empty when it is not
+    // valid UTF-8). Destroys the resource, also when it raises. Used by TResource's send operations.
+    std::string ExecuteRequest(TRestRequestMethod method, TResource& resource);
+
+    // Optional hooks; none is set by the program itself.
+    TAsyncRequestProcessEvent AsyncProgressHook;
+    TErrorHook ErrorHook;
+    TRequestHook BeforeRequestHook;
+    TRequestHook AfterRequestHook;
+    TResponseHook ResponseHook;
+
+private:
+    void RebuildConnection();
+    IHttpConnection& EnsureConnection();
+    void RemoveResource(const TResource& resource) noexcept;
+
+    std::string name_;
+    std::shared_ptr<IHttpConnection> connection_;
+    std::list<std::unique_ptr<TResource>> resources_;
+    THttpConnectionType connectionType_ = THttpConnectionType::hctUnknown;
+    bool enabledCompression_ = true;
+    TCustomCreateConnection onCustomCreateConnection_;
+    TTimeOut timeOut_;
+    TProxyCredentials proxyCredentials_;
+    bool verifyCert_ = true;
+};
+
+}  // namespace quorvel::rest
