@@ -1,0 +1,152 @@
+-- Person groups and the persons register. QRV_MODIFICACAO is stamped as 20_referencias.sql describes.
+
+CREATE TABLE PESSOA_GRUPO (
+    CODPESSOAGRUPO     INTEGER NOT NULL PRIMARY KEY,
+    PESG_DESCRICAO     VARCHAR(60),
+    PESG_TAXA          DOUBLE PRECISION,
+    PESG_PERC_DESCONTO DOUBLE PRECISION,
+    QRV_MODIFICACAO    TIMESTAMP
+);
+
+CREATE TABLE PESSOA (
+    CODPESSOA                    INTEGER NOT NULL PRIMARY KEY,
+    PES_TIPO_PESSOA              CHAR(1),
+    PES_NOME                     VARCHAR(100),
+    PES_RAZAO_SOCIAL             VARCHAR(100),
+    PES_CPFCNPJ                  VARCHAR(20),
+    PES_IE                       VARCHAR(20),
+    PES_IM                       VARCHAR(20),
+    PES_ENDERECO                 VARCHAR(100),
+    PES_ENDERECO_NUMERO          VARCHAR(10),
+    PES_ENDERECO_COMPLEMENTO     VARCHAR(60),
+    PES_BAIRRO                   VARCHAR(60),
+    PES_CIDADE                   VARCHAR(60),
+    PES_UF                       CHAR(2),
+    PES_CEP                      VARCHAR(10),
+    PES_TELEFONE_DDD             VARCHAR(3),
+    PES_TELEFONE                 VARCHAR(20),
+    PES_FAX_DDD                  VARCHAR(3),
+    PES_FAX                      VARCHAR(20),
+    PES_CELULAR_DDD              VARCHAR(3),
+    PES_CELULAR                  VARCHAR(20),
+    PES_CONTATOS                 BLOB SUB_TYPE TEXT,
+    PES_EMAIL                    VARCHAR(100),
+    PES_HOMEPAGE                 VARCHAR(100),
+    PES_PONTO_REFERENCIA         VARCHAR(200),
+    PES_CLASS_CLI                CHAR(1),
+    PES_CLASS_FOR                CHAR(1),
+    PES_CLASS_TRA                CHAR(1),
+    PES_ATIVO                    CHAR(1),
+    PES_CLASS_FAB                CHAR(1),
+    PES_LIMITE_CREDITO           DOUBLE PRECISION,
+    PES_CONSUMIDOR_FINAL         CHAR(1),
+    PES_DSP                      CHAR(1),
+    PES_OBS                      BLOB SUB_TYPE TEXT,
+    CODVENDEDOR                  INTEGER,
+    PES_VEN_COMISSAO             DOUBLE PRECISION,
+    PES_PRECO_01                 CHAR(1),
+    PES_PRECO_02                 CHAR(1),
+    PES_PRECO_03                 CHAR(1),
+    PES_PRECO_04                 CHAR(1),
+    PES_PRECO_05                 CHAR(1),
+    PES_DESC_MAX                 DOUBLE PRECISION,
+    PES_MEDICO                   CHAR(1),
+    PES_OPTICA                   CHAR(1),
+    PES_DATA                     DATE,
+    PES_SEXO                     CHAR(1),
+    PES_PROFISSAO                VARCHAR(40),
+    PES_FILHOS                   SMALLINT,
+    PES_CNH_CATEGORIA            VARCHAR(40),
+    PES_CNH_NUMERO               VARCHAR(40),
+    PES_CNH_DT_1CART             DATE,
+    PES_CNH_DT_EMISSAO           DATE,
+    PES_CNH_OBS                  VARCHAR(100),
+    PES_PLACA                    VARCHAR(40),
+    PES_VEI_MODELO               VARCHAR(40),
+    PES_VEI_COR                  VARCHAR(40),
+    PES_DT_NASC                  DATE,
+    PES_PAI                      VARCHAR(100),
+    PES_MAE                      VARCHAR(100),
+    PES_ESCOLIDADE               VARCHAR(40),
+    PES_FONTE                    VARCHAR(40),
+    PES_ESCOLA                   VARCHAR(40),
+    PES_ESTADO_CIVIL             VARCHAR(20),
+    CODCIDADE                    INTEGER,
+    PES_NATURALIDADE             VARCHAR(40),
+    PES_ESCOLA_SERIE             VARCHAR(40),
+    PES_RG                       VARCHAR(20),
+    PES_PARCERIA                 CHAR(1),
+    PES_GRADE                    CHAR(1),
+    PES_FATURAMENTO              DOUBLE PRECISION,
+    CODFONTE                     INTEGER,
+    CODGRADE                     INTEGER,
+    CODFAIXAFATURAMENTO          INTEGER,
+    CODPARCERIA                  INTEGER,
+    PES_MEDIA_FATURAMENTO        DOUBLE PRECISION,
+    CODFAIXAFATURAMENTO_ANT      INTEGER,
+    PES_ATENDIMENTO              CHAR(1),
+    CODFAIXAFATURAMENTO_SIMUL    INTEGER,
+    CODFAIXAFATURAMENTO_SIMUL_AN INTEGER,
+    PES_MEDIA_FATURAMENTO_SIM    DOUBLE PRECISION,
+    PES_PAIS                     VARCHAR(40),
+    PES_CLASS_FUN                CHAR(1),
+    PES_PREV_PROX_VENDA          DATE,
+    PES_CLASS_PARC               CHAR(1),
+    PES_CODCLI                   VARCHAR(20),
+    PES_CLASSIFICACAO            VARCHAR(40),
+    PES_GRUPO                    VARCHAR(40),
+    CODPESSOAGRUPO               INTEGER,
+    CODVEICULOMARCA              INTEGER,
+    CODVEICULOMODELO             INTEGER,
+    CODVEICULOCOR                INTEGER,
+    PES_VEI_ANO                  INTEGER,
+    PES_MES_REAJUSTE             SMALLINT,
+    PES_USUARIO                  VARCHAR(40),
+    PES_SKYPE                    VARCHAR(40),
+    PES_MSN                      VARCHAR(40),
+    PES_PAYPAL                   VARCHAR(40),
+    CODPAIS                      INTEGER,
+    PES_PROVINCIA                VARCHAR(40),
+    PES_NIVEL                    INTEGER,
+    PES_PONTOS                   INTEGER,
+    PES_PONTOS_RECEBIDOS         INTEGER,
+    PES_COMISSAO_1               DOUBLE PRECISION,
+    PES_COMISSAO_2               DOUBLE PRECISION,
+    PES_COMISSAO_3               DOUBLE PRECISION,
+    PES_COMISSAO_4               DOUBLE PRECISION,
+    PES_COMISSAO_5               DOUBLE PRECISION,
+    CODTRANSPORTADORA            INTEGER,
+    CODPESSOAEMPRESA             INTEGER,
+    CODCARGO                     INTEGER,
+    CODFORMAPAGAMENTO            INTEGER,
+    CODROTAENTREGA               INTEGER,
+    PES_RESPONSAVEL_CPF          VARCHAR(20),
+    PES_RESPONSAVEL_NOME         VARCHAR(100),
+    CODDEPARTAMENTO              INTEGER,
+    CODCENTCUSTO                 INTEGER,
+    PES_EMAIL_NFE                VARCHAR(100),
+    PES_RESPONSAVEL              CHAR(1),
+    PES_NATURALIDADE_UF          CHAR(2),
+    PES_RG_ORGAO                 VARCHAR(10),
+    QRV_MODIFICACAO              TIMESTAMP
+);
+
+SET TERM ^ ;
+
+CREATE TRIGGER PESSOA_GRUPO_BIU FOR PESSOA_GRUPO
+ACTIVE BEFORE INSERT OR UPDATE POSITION 0
+AS
+BEGIN
+    IF (RDB$GET_CONTEXT('USER_SESSION', 'QRV_KEEP') IS NULL) THEN
+        NEW.QRV_MODIFICACAO = CURRENT_TIMESTAMP;
+END^
+
+CREATE TRIGGER PESSOA_BIU FOR PESSOA
+ACTIVE BEFORE INSERT OR UPDATE POSITION 0
+AS
+BEGIN
+    IF (RDB$GET_CONTEXT('USER_SESSION', 'QRV_KEEP') IS NULL) THEN
+        NEW.QRV_MODIFICACAO = CURRENT_TIMESTAMP;
+END^
+
+SET TERM ; ^
