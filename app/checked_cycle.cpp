@@ -1,0 +1,28 @@
+#include "app/checked_cycle.h"
+
+#include <string>
+
+namespace quorvel::app {
+
+void RunCheckedCycle(data::TdmAcesso& dmAcesso, integration::TdmIntegracao& dmIntegracao,
+                     integration::ProgressPanel& panel, integration::LogSink& log) {
+    auto& win = dmAcesso.Funcoes.Win;
+    const std::string url = dmAcesso.ParGeral("PARG_BALCORA_URL");
+    if (url.empty()) win.MostrarErro("Voc\xEA precisa informar a URL do Balcora!");
+    const std::string login = dmAcesso.ParGeral("PARG_BALCORA_LOGIN");
+    if (login.empty()) win.MostrarErro("Voc\xEA precisa informar o LOGIN do Balcora!");
+    const std::string senha = dmAcesso.ParGeral("PARG_BALCORA_SENHA");
+    if (senha.empty()) win.MostrarErro("Voc\xEA precisa informar a SENHA do Balcora!");
+
+    // A token obtained here lives in the in-memory record only: the next start logs in again.
+    if (dmAcesso.ParGeral("PARG_BALCORA_TOKEN").empty()) {
+        std::string token;
+        dmAcesso.RequestSessionToken(url, login, senha, token);
+        dmAcesso.TrocarToken(token);
+    }
+    if (dmAcesso.ParGeral("PARG_BALCORA_TOKEN").empty()) win.MostrarErro("O token JWT n\xE3o foi autenticado!");
+
+    dmIntegracao.ExecutarIntegracao(panel, log);
+}
+
+}  // namespace quorvel::app

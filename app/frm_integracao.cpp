@@ -1,0 +1,147 @@
+#include "app/frm_integracao.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QFont>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "app/application_title.h"
+#include "app/checked_cycle.h"
+#include "app/cycle_timer.h"
+#include "app/display_text.h"
+#include "app/handler_guard.h"
+#include "app/timer_restart.h"
+#include "app/tray_icon_image.h"
+#include "common/exception.h"
+
+namespace quorvel::app {
+
+namespace {
+
+constexpr int ClientWidth = 689;
+constexpr int ClientHeight = 332;
+constexpr int InnerBorder = 10;
+constexpr int TitleHeight = 33;
+constexpr int FontPixelHeight = 11;
+// The log keeps this many of its most recent lines; a program that runs for months would
+// otherwise grow without end.
+constexpr int LogLineLimit = 20000;
+
+QString Text(const char* cp1252) {
+    return QString::fromStdString(DisplayText(cp1252));
+}
+
+}  // namespace
+
+TfrmIntegracao::TfrmIntegracao(data::TdmAcesso& dmAcesso, integration::TdmIntegracao& dmIntegracao,
+                               ErrorDisplay& errorDisplay, bool startVisible)
+    : dmAcesso_(dmAcesso), dmIntegracao_(dmIntegracao), errorDisplay_(errorDisplay), startVisible_(startVisible) {
+    BuildComponents();
+    log_ = std::make_unique<MemoLog>(*memLog);
+    panel_ = std::make_unique<LabelPanel>(*pnlTitulo);
+    Dispatch([this] { FormCreate(); });
+}
+
+TfrmIntegracao::~TfrmIntegracao() = default;
+
+void TfrmIntegracao::BuildComponents() {
+    setWindowTitle(Text(ApplicationTitle));
+    QFont tahoma(QStringLiteral("Tahoma"));
+    tahoma.setPixelSize(FontPixelHeight);
+    setFont(tahoma);
+    resize(ClientWidth, ClientHeight);
+    move(0, 0);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(InnerBorder, InnerBorder, InnerBorder, InnerBorder);
+    layout->setSpacing(0);
+
+    pnlTitulo = new QLabel(this);
+    pnlTitulo->setFixedHeight(TitleHeight);
+    pnlTitulo->setFrameStyle(QFrame::Box | QFrame::Plain);
+    pnlTitulo->setAlignment(Qt::AlignCenter);
+    pnlTitulo->setTextFormat(Qt::PlainText);
+    layout->addWidget(pnlTitulo);
+
+    btnOnOff = new QPushButton(QStringLiteral("On/Off"), pnlTitulo);
+    btnOnOff->setGeometry(601, 3, 75, 25);
+
+    memLog = new QPlainTextEdit(this);
+    memLog->setMaximumBlockCount(LogLineLimit);
+    layout->addWidget(memLog);
+
+    PopupMenu1 = new QMenu(this);
+    MostrarLog1 = PopupMenu1->addAction(QStringLiteral("Mostrar Log"));
+    Sair1 = PopupMenu1->addAction(QStringLiteral("Sair"));
+
+    TrayIcon1 = new QSystemTrayIcon(TrayIconImage(), this);
+    TrayIcon1->setToolTip(Text(ApplicationTitle));
+    TrayIcon1->setContextMenu(PopupMenu1);
+    // Without a tray host the icon would be silently invisible; the program runs all the same.
+    if (QSystemTrayIcon::isSystemTrayAvailable()) TrayIcon1->show();
+
+    tmrImpressao = NewCycleTimer(this);
+
+    connect(btnOnOff, &QPushButton::clicked, this, [this] { Dispatch([this] { btnOnOffClick(); }); });
+    connect(MostrarLog1, &QAction::triggered, this, [this] { Dispatch([this] { MostrarLog1Click(); }); });
+    connect(Sair1, &QAction::triggered, this, [this] { Dispatch([this] { Sair1Click(); }); });
+    connect(tmrImpressao, &QTimer::timeout, this, [this] { Dispatch([this] { tmrImpressaoTimer(); }); });
+}
+
+void TfrmIntegracao::Dispatch(const std::function<void()>& handler) {
+    RunGuarded(errorDisplay_, handler);
+}
+
+void TfrmIntegracao::FormCreate() {
+    // The only reload while the program runs: settings changed later count from the next start.
+    dmAcesso_.ReabrirParametroGeral();
+    if (!startVisible_) {
+        tmrImpressaoTimer();
+    } else {
+        btnOnOff->setVisible(true);
+    }
+}
+
+void TfrmIntegracao::btnOnOffClick() {
+    tmrImpressaoTimer();
+}
+
+void TfrmIntegracao::MostrarLog1Click() {
+    if (isVisible()) throw common::Exception("Cannot make a visible window modal");
+    setWindowModality(Qt::ApplicationModal);
+    QEventLoop loop;
+    modalLoop_ = &loop;
+    show();
+    loop.exec();
+    modalLoop_ = nullptr;
+    setWindowModality(Qt::NonModal);
+}
+
+void TfrmIntegracao::Sair1Click() {
+    close();
+}
+
+void TfrmIntegracao::closeEvent(QCloseEvent* event) {
+    event->accept();
+    if (modalLoop_ != nullptr) {
+        // Closing a modal display only ends it; the program goes on in the tray.
+        modalLoop_->quit();
+        return;
+    }
+    emit EndRequested();
+}
+
+void TfrmIntegracao::tmrImpressaoTimer() {
+    tmrImpressao->stop();
+    TimerRestart restart(*tmrImpressao);
+    RunCheckedCycle(dmAcesso_, dmIntegracao_, *panel_, *log_);
+}
+
+}  // namespace quorvel::app

@@ -1,0 +1,88 @@
+#include <QApplication>
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <iostream>
+
+#include "app/application_title.h"
+#include "app/box_notices.h"
+#include "app/command_line.h"
+#include "app/display_probe.h"
+#include "app/display_text.h"
+#include "app/frm_integracao.h"
+#include "app/handler_guard.h"
+#include "app/headless_tray.h"
+#include "app/program_folder.h"
+#include "app/qt_presenter.h"
+#include "app/stream_presenter.h"
+#include "app/tray_icon_image.h"
+#include "catalogue/catalogo.h"
+#include "data/dm_acesso.h"
+#include "integration/dm_integracao.h"
+
+namespace {
+
+using namespace quorvel;
+
+// Status of a run ended by a termination requested during start-up (the database could not be
+// reached): the process stops as soon as its event loop runs, and says so to whoever started it.
+constexpr int StartUpFailed = 1;
+constexpr int NoDisplayForWindow = 2;
+
+// A termination requested while the objects were created takes effect once the loop runs.
+int RunEventLoop(QCoreApplication& application, const app::BoxNotices& notices) {
+    if (notices.TerminationRequested()) {
+        QTimer::singleShot(0, &application, [] { QCoreApplication::exit(StartUpFailed); });
+    }
+    return application.exec();
+}
+
+int RunWindowed(int argc, char** argv, bool startVisible) {
+    QApplication application(argc, argv);
+    application.setApplicationDisplayName(QString::fromStdString(app::DisplayText(app::ApplicationTitle)));
+    application.setWindowIcon(app::TrayIconImage());
+    // The window is usually hidden: dismissing a box must not end the program.
+    application.setQuitOnLastWindowClosed(false);
+
+    app::QtPresenter presenter;
+    app::BoxNotices notices(presenter);
+    int status = StartUpFailed;
+    app::RunGuarded(notices, [&] {
+        data::TdmAcesso dmAcesso(app::ProgramFolder(), notices);
+        integration::TdmIntegracao dmIntegracao(dmAcesso, catalogue::Catalogo());
+        app::TfrmIntegracao frmIntegracao(dmAcesso, dmIntegracao, notices, startVisible);
+        QObject::connect(&frmIntegracao, &app::TfrmIntegracao::EndRequested, &application, &QCoreApplication::quit,
+                         Qt::QueuedConnection);
+        if (startVisible) frmIntegracao.show();
+        status = RunEventLoop(application, notices);
+    });
+    return status;
+}
+
+int RunHeadless(int argc, char** argv) {
+    QCoreApplication application(argc, argv);
+    app::StreamPresenter presenter(std::cerr);
+    app::BoxNotices notices(presenter);
+    int status = StartUpFailed;
+    app::RunGuarded(notices, [&] {
+        data::TdmAcesso dmAcesso(app::ProgramFolder(), notices);
+        integration::TdmIntegracao dmIntegracao(dmAcesso, catalogue::Catalogo());
+        app::HeadlessTray tray(dmAcesso, dmIntegracao, notices, std::cout);
+        status = RunEventLoop(application, notices);
+    });
+    return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const bool startVisible = quorvel::app::IsShowSwitch(argc, argv);
+    // Decided before any application object exists: a GUI one aborts the process without a display.
+    if (quorvel::app::DisplayAvailable()) return RunWindowed(argc, argv, startVisible);
+    if (startVisible) {
+        std::cerr << "quorvel-integracao: -show needs a display, but none can be reached "
+                     "(set DISPLAY or WAYLAND_DISPLAY, or start without -show to run in the background)\n";
+        return NoDisplayForWindow;
+    }
+    return RunHeadless(argc, argv);
+}
