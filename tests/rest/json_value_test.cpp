@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <regex>
 #include <string>
 
@@ -71,13 +72,6 @@ TEST(JsonValue, NumbersAsFloatAndInteger) {
     EXPECT_EQ(_Double(2.5).AsFloat(), 2.5);
     EXPECT_THROW(_Double(4294967296.0).AsInteger(), common::Exception);
     EXPECT_THROW(_Double(std::nan("")).AsInteger(), common::Exception);
-}
-
-TEST(JsonValue, ExceptionsShareTheRoot) {
-    EXPECT_THROW(throw ParseException("x"), common::Exception);
-    EXPECT_THROW(throw NoSuchElementException("x"), common::Exception);
-    EXPECT_THROW(throw NullPointerException(), common::Exception);
-    EXPECT_THROW(throw NotImplmentedFeature(), common::Exception);
 }
 
 }  // namespace

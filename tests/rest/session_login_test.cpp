@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <vector>
+
+#include "common/notices.h"
+#include "raw_http_server.h"
+#include "rest/session_login.h"
+#include "rest_test_support.h"
+
+namespace quorvel::tests {
+namespace {
+
+class RecordingNotices : public common::Notices {
+public:
+    void ShowWarningBox(const std::string& message) override { shown.push_back("warning: " + message); }
+    void ShowErrorBox(const std::string& message) override { shown.push_back("error: " + message); }
+    void ShowMessage(const std::string& message) override { shown.push_back("message: " + message); }
+    void RequestTermination() override { shown.push_back("terminate"); }
+
+    std::vector<std::string> shown;
+};
+
+class SessionLogin : public testing::Test {
+protected:
+    // Runs the login against a server answering with response; returns the token and leaves the
+    // notices in notices_.shown. A silent abort leaves the token at "previous".
+    std::string Login(const std::string& response, const std::string& login = "loja@exemplo.com",
+                      const std::string& password = "segredo", const std::string& urlSuffix = "") {
+        server_ = std::make_unique<RawHttpServer>([response](const RawRequest&) { return response; });
+        return LoginTo(server_->Url() + urlSuffix, login, password);
+    }
+
+    std::string LoginTo(const std::string& url, const std::string& login, const std::string& password) {
+        common::TzynFuncoesWin win(notices_);
+        std::string token = "previous";
+        try {
+            rest::RequestSessionToken(*client_, win, url, url, login, password, token);
+        } catch (const common::SilentAbort&) {
+            aborted_ = true;
+        }
+        return token;
+    }
+
+    std::unique_ptr<rest::TRestClient> client_ = LoadedClient();
+    RecordingNotices notices_;
+    std::unique_ptr<RawHttpServer> server_;
+    bool aborted_ = false;
+};
+
+TEST_F(SessionLogin, PostsTheAccountAndReturnsTheToken) {
+    EXPECT_EQ(Login(HttpResponse(200, "{\"token\":\"eyJ.abc.def\",\"user\":{\"id\":1}}")), "eyJ.abc.def");
+    EXPECT_FALSE(aborted_);
+    EXPECT_TRUE(notices_.shown.empty());
+
+    const std::vector<RawRequest> requests = server_->Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].RequestLine(), "POST /sessions HTTP/1.1");
+    EXPECT_EQ(requests[0].Header("Accept"), "application/json");
+    EXPECT_EQ(requests[0].Header("Content-Type"), "application/json");
+    EXPECT_FALSE(requests[0].HasHeader("Authorization"));
+    EXPECT_EQ(requests[0].body, "{ \"email\": \"loja@exemplo.com\", \"password\": \"segredo\"}\r\n");
+    EXPECT_EQ(client_->PendingResources(), 0u);
+}
+
+TEST_F(SessionLogin, AnyPasswordGoesOutAsValidUtf8Json) {
+    const std::string password = "a\"b\\c\xE7\r\nd";  // quote, backslash, c-cedilla, line break
+    Login(HttpResponse(200, "{\"token\":\"t\"}"), "jos\xE9@loja", password);
+    ASSERT_EQ(server_->Requests().size(), 1u);
+    const std::string body = server_->Requests()[0].body;
+    ASSERT_EQ(body.substr(body.size() - 2), "\r\n");
+    const nlohmann::json parsed = nlohmann::json::parse(body);  // throws on invalid JSON or UTF-8
+    EXPECT_EQ(parsed.at("email"), "jos\xC3\xA9@loja");
+    EXPECT_EQ(parsed.at("password"), "a\"b\\c\xC3\xA7\r\nd");
+}
+
+TEST_F(SessionLogin, BaseUrlIsUsedUnchanged) {
+    Login(HttpResponse(200, "{\"token\":\"t\"}"), "l", "p", "/api/");
+    ASSERT_EQ(server_->Requests().size(), 1u);
+    EXPECT_EQ(server_->Requests()[0].RequestLine(), "POST /api//sessions HTTP/1.1");
+}
+
+TEST_F(SessionLogin, TokenMemberInAnyCaseAndOfAnyScalarKind) {
+    const struct {
+        std::string answer;
+        std::string token;
+    } cases[] = {
+        {"{\"Token\":\"upper\"}", "upper"},
+        {"{\"TOKEN\":\"all\"}", "all"},
+        {"{\"token\":123456}", "123456"},
+        {"{\"token\":null}", "null"},
+        {"{\"token\":\"Jo\xC3\xA3o\"}", "Jo\xE3o"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        EXPECT_EQ(Login(HttpResponse(200, c.answer)), c.token);
+        EXPECT_FALSE(aborted_);
+    }
+}
+
+TEST_F(SessionLogin, FailuresAreShownAndLeaveTheTokenUnchanged) {
+    const struct {
+        std::string response;
+        std::string noticeStart;
+    } cases[] = {
+        {HttpResponse(401, "{\"error\":\"invalid\"}"), "error: HTTP Error: 401"},
+        {HttpResponse(400, "bad"), "error: HTTP Error: 400"},
+        {HttpResponse(200, "{\"jwt\":\"x\"}"), "error: TJSONObject[\"token\"] not found."},
+        {HttpResponse(200, ""), "error: A TJSONObject must begin with"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.response);
+        notices_.shown.clear();
+        aborted_ = false;
+        EXPECT_EQ(Login(c.response), "previous");
+        EXPECT_TRUE(aborted_);
+        ASSERT_EQ(notices_.shown.size(), 1u);
+        EXPECT_EQ(notices_.shown[0].substr(0, c.noticeStart.size()), c.noticeStart);
+    }
+    EXPECT_EQ(client_->PendingResources(), 0u);
+}
+
+TEST_F(SessionLogin, TransportFailureIsShownLikeAnyOther) {
+    EXPECT_EQ(LoginTo("http://127.0.0.1:" + std::to_string(ClosedPort()), "l", "p"), "previous");
+    EXPECT_TRUE(aborted_);
+    EXPECT_EQ(notices_.shown, std::vector<std::string>{"error: A connection with the server could not be established (12029)"});
+}
+
+TEST_F(SessionLogin, PreconditionsAreCheckedInOrderBeforeSending) {
+    RawHttpServer server([](const RawRequest&) { return HttpResponse(200, "{\"token\":\"t\"}"); });
+    const struct {
+        std::string url, login, password, notice;
+    } cases[] = {
+        {"", "", "", "error: Voc\xEA precisa informar a URL do Balcora!"},
+        {server.Url(), "", "", "error: Voc\xEA precisa informar o LOGIN do Balcora!"},
+        {server.Url(), "l", "", "error: Voc\xEA precisa informar a SENHA do Balcora!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.notice);
+        notices_.shown.clear();
+        aborted_ = false;
+        EXPECT_EQ(LoginTo(c.url, c.login, c.password), "previous");
+        EXPECT_TRUE(aborted_);
+        EXPECT_EQ(notices_.shown, std::vector<std::string>{c.notice});
+    }
+    EXPECT_TRUE(server.Requests().empty());
+    // Blanks count as content.
+    EXPECT_EQ(LoginTo(server.Url(), " ", " "), "t");
+}
+
+TEST(Utf8ToLocalText, DecodesOrKeepsTheInput) {
+    EXPECT_EQ(rest::Utf8ToLocalText("a\xC3\xA7"), "a\xE7");
+    EXPECT_EQ(rest::Utf8ToLocalText("a\xE7"), "a\xE7");  // not UTF-8: unchanged
+    EXPECT_EQ(rest::Utf8ToLocalText(""), "");
+}
+
+}  // namespace
+}  // namespace quorvel::tests
