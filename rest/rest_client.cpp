@@ -16,7 +16,7 @@ TRestClient::~TRestClient() {
             // Nothing can be reported from a destructor; the connection is released below anyway.
         }
     }
-    // Unsent resources go before the connection (member order does the same; stated for clarity).
+    // Unsent resources go first, then the connection is released.
     resources_.clear();
 }
 

@@ -53,12 +53,21 @@ std::string Mutated(std::mt19937& random) {
     const auto edits = std::uniform_int_distribution<int>(1, 4)(random);
     for (int i = 0; i < edits; ++i) {
         const std::size_t at = random() % (text.size() + 1);
-        const char c = random() % 4 == 0 ? static_cast<char>(random() % 256) : Alphabet[random() % Alphabet.size()];
+        const char c =
+            random() % 4 == 0 ? static_cast<char>(random() % 256) : Alphabet[random() % Alphabet.size()];
         switch (random() % 4) {
-            case 0: text.insert(at, 1, c); break;
-            case 1: if (at < text.size()) text.erase(at, 1); break;
-            case 2: if (at < text.size()) text[at] = c; break;
-            default: text.resize(at); break;
+            case 0:
+                text.insert(at, 1, c);
+                break;
+            case 1:
+                if (at < text.size()) text.erase(at, 1);
+                break;
+            case 2:
+                if (at < text.size()) text[at] = c;
+                break;
+            default:
+                text.resize(at);
+                break;
         }
     }
     return text;

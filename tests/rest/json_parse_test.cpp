@@ -52,7 +52,8 @@ TEST(JsonParse, MemberTextOfEveryKind) {
         {R"({"v":Null})", "v", "null"},
         {R"({"v":"\"\\\/\b\f\n\r\t\q"})", "v", "\"\\/\b\f\n\r\tq"},
         {R"({"v":"\u00e7\u00C3\u20AC\u4E2D\u0041"})", "v", "\xE7\xC3\x80?A"},
-        {R"({"o":{"a":1,"b":[1,"x y",true,null,2.5]}})", "o", R"({"a":1,"b":[1,"x\u0020y",true,null,"2.50"]})"},
+        {R"({"o":{"a":1,"b":[1,"x y",true,null,2.5]}})", "o",
+         R"({"a":1,"b":[1,"x\u0020y",true,null,"2.50"]})"},
         {R"({"o":{}})", "o", "{}"},
         {R"({"o":[]})", "o", "[]"},
         {"{/* c */\"a\" // c\n : # c\r 1 }", "a", "1"},
@@ -144,9 +145,9 @@ TEST(JsonParse, LookupFailures) {
     } catch (const NoSuchElementException& e) {
         EXPECT_EQ(e.Message(), "TJSONObject[\"a\\u0020b\"] not found.");
     }
-    for (const auto& lookup : {+[](const TJSONObject& o) { o.FindMember(""); },
-                               +[](const TJSONObject& o) { o.RequireMember(""); },
-                               +[](const TJSONObject& o) { o.MemberText(""); }}) {
+    for (const auto& lookup :
+         {+[](const TJSONObject& o) { o.FindMember(""); }, +[](const TJSONObject& o) { o.RequireMember(""); },
+          +[](const TJSONObject& o) { o.MemberText(""); }}) {
         try {
             lookup(*object);
             ADD_FAILURE() << "no exception";
@@ -165,17 +166,20 @@ TEST(JsonParse, MalformedTextFailsWithPositionAndContext) {
     const std::string at = "\n\r erro no caracter : ";
     const Case cases[] = {
         {"", "A TJSONObject must begin with \"{\" at character 2 of " + near + at + "2"},
-        {"[1]", "A TJSONObject must begin with \"{\" at character 2 of [1" + near + "1]" + at + "2"},
+        {"[1]", "A TJSONObject must begin with \"{\" at character 2 of [1]" + near + "1]" + at + "2"},
         {"{", "A TJSONObject must end with \"}\" at character 3 of {" + near + at + "3"},
         {R"({"a":1)", "Expected a \",\" or \"}\" at character 8 of {\"a\":1" + near + at + "8"},
         {R"({"a":1 "bcdefghijklmnop":2})",
-         "Expected a \",\" or \"}\" at character 9 of {\"a\":1 \"bcdefghijklmnop\":2}" + near + "bcdefghijk" + at + "9"},
+         "Expected a \",\" or \"}\" at character 9 of {\"a\":1 \"bcdefghijklmnop\":2}" + near + "bcdefghijk" +
+             at + "9"},
         {R"({"a" 1})", "Expected a \":\" after a key at character 7 of {\"a\" 1}" + near + "}" + at + "7"},
         {R"({"a":})", "Missing value. at character 6 of {\"a\":}" + near + "}" + at + "6"},
         {R"({"a":"abc)", "Unterminated string at character 11 of {\"a\":\"abc" + near + at + "11"},
-        {"{\"a\":\"ab\ncd\"}", "Unterminated string at character 10 of {\"a\":\"ab\ncd\"}" + near + "cd\"}" + at + "10"},
+        {"{\"a\":\"ab\ncd\"}",
+         "Unterminated string at character 10 of {\"a\":\"ab\ncd\"}" + near + "cd\"}" + at + "10"},
         {R"({"a":"\u12)", "Substring bounds error at character 9 of {\"a\":\"\\u12" + near + "12" + at + "9"},
-        {R"({"a":[1:2]})", "Expected a \",\" or \"]\" at character 9 of {\"a\":[1:2]}" + near + "2]}" + at + "9"},
+        {R"({"a":[1:2]})",
+         "Expected a \",\" or \"]\" at character 9 of {\"a\":[1:2]}" + near + "2]}" + at + "9"},
         {"{/* open", "Unclosed comment. at character 10 of {/* open" + near + at + "10"},
         // Text from the source is copied, never interpreted as a format.
         {R"({"%s%d%n":})", "Missing value. at character 11 of {\"%s%d%n\":}" + near + "}" + at + "11"},
@@ -216,7 +220,8 @@ TEST(JsonParse, NestingIsLimited) {
             ParseObject(Nested(arrays));
             ADD_FAILURE() << arrays << " levels: no exception";
         } catch (const ParseException& e) {
-            EXPECT_EQ(e.Message().rfind("Nesting too deep at character ", 0), 0u) << e.Message().substr(0, 40);
+            EXPECT_EQ(e.Message().rfind("Nesting too deep at character ", 0), 0u)
+                << e.Message().substr(0, 40);
         }
     }
 }

@@ -24,7 +24,8 @@ TEST(JsonText, QuoteText) {
         {"\"\\", R"("\"\\")"},
         {"a/b", R"("a/b")"},
         {"</b>", R"("\u003C\/b\u003E")"},
-        {"#%&+,:;=?[]^`{|}~", R"("\u0023\u0025\u0026\u002B\u002C\u003A\u003B\u003D\u003F\u005B\u005D\u005E\u0060\u007B\u007C\u007D\u007E")"},
+        {"#%&+,:;=?[]^`{|}~",
+         R"("\u0023\u0025\u0026\u002B\u002C\u003A\u003B\u003D\u003F\u005B\u005D\u005E\u0060\u007B\u007C\u007D\u007E")"},
         {std::string("\x01\x00\x1F\x7F", 4), R"("\u0001\u0000\u001F\u007F")"},
         {"\xE7\xC3\xA0\xFF", R"("\u00E7\u00C3\u00A0\u00FF")"},
         // 0x80..0x9F are not Latin-1: the escape carries the character's own code unit.

@@ -42,7 +42,8 @@ TEST(JsonTokener, NextCharsChecksBounds) {
         shortText.NextChars(4);
         FAIL() << "no exception";
     } catch (const ParseException& e) {
-        EXPECT_EQ(e.Message(), "Substring bounds error at character 1 of abc pr\xF3ximo a : abc\n\r erro no caracter : 1");
+        EXPECT_EQ(e.Message(),
+                  "Substring bounds error at character 1 of abc pr\xF3ximo a : abc\n\r erro no caracter : 1");
     }
     EXPECT_EQ(shortText.Index(), 1u);
 }

@@ -60,7 +60,8 @@ TEST(JsonValue, DuplicateCopiesOrRefuses) {
 
 TEST(JsonValue, BaseTextNamesClassAndAddress) {
     const TZAbstractObject base;
-    EXPECT_TRUE(std::regex_match(base.AsText(), std::regex("TZAbstractObject <0x[0-9a-f]+>"))) << base.AsText();
+    EXPECT_TRUE(std::regex_match(base.AsText(), std::regex("TZAbstractObject <0x[0-9a-f]+>")))
+        << base.AsText();
 }
 
 TEST(JsonValue, NumbersAsFloatAndInteger) {
