@@ -1,0 +1,119 @@
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "tools/balcora-standin/fault_plan.h"
+#include "tools/balcora-standin/injected_fault.h"
+#include "tools/balcora-standin/record_store.h"
+#include "tools/balcora-standin/recorded_request.h"
+#include "tools/balcora-standin/standin_options.h"
+#include "tools/balcora-standin/token_registry.h"
+
+namespace httplib {
+class Server;
+struct Request;
+struct Response;
+}  // namespace httplib
+
+namespace quorvel::standin {
+
+// A stand-in for the remote point-of-sale service on 127.0.0.1, over HTTP or HTTPS.
+//
+//   POST /sessions        {"email": ..., "password": ...}  -> 200 {"token": ...}
+//   POST /<resource>      record object                    -> 201 stored record with its new identifier
+//   PUT  /<resource>/<id> record object                    -> 200 stored record
+//
+// Each resource numbers its records from the configured base. A stored record holds its identifier
+// under the resource's key member ("codmoeda" for "moedas"); a key the client sent in the body is
+// replaced there and stays visible in the request log only.
+//
+// Data requests need "Authorization: Bearer <token>". Refusals answer a JSON object {"erro": ...}:
+// 400 for a body that is not a JSON object in UTF-8, 401 for a refused login or token, 404 for an
+// unknown address or identifier, 405 for another method. Connections are kept alive for as many
+// requests as the client sends.
+//
+// Every public member may be called from any thread while the service runs.
+class BalcoraStandin {
+public:
+    explicit BalcoraStandin(StandinOptions options);
+    ~BalcoraStandin();
+    BalcoraStandin(const BalcoraStandin&) = delete;
+    BalcoraStandin& operator=(const BalcoraStandin&) = delete;
+
+    // Listens once this returns. Throws std::runtime_error when the certificate or key cannot be
+    // loaded or the port cannot be bound. Records, log and counters survive a Stop and Start.
+    void Start();
+    // Closes the open connections and joins the server's threads; harmless when not running.
+    void Stop();
+
+    int Port() const;
+    // "http://127.0.0.1:<port>" or "https://...", without a closing slash.
+    std::string BaseUrl() const;
+
+    // Throw std::invalid_argument for a resource the service does not serve.
+    std::map<int, nlohmann::json> Records(const std::string& resource) const;
+    ResourceCounts Counts(const std::string& resource) const;
+
+    // Every request received, in the order they were answered.
+    std::vector<RecordedRequest> Requests() const;
+    void ClearLog();
+    // TCP connections accepted since construction.
+    std::size_t ConnectionCount() const;
+    // Tokens handed out since construction.
+    int LoginCount() const;
+
+    // An injected fault answers before any other check, logins included.
+    void InjectStatus(InjectedFault fault);
+    // Each token authorises this many data requests and is refused from then on; 0 lifts the limit.
+    void ExpireTokensAfter(int dataRequests);
+    // Refuses every data request with 401 while logins still succeed.
+    void RejectAllData(bool reject);
+    // Refuses every login with 401.
+    void FailLogins(bool fail);
+    // Drops pending faults and every refusal mode above.
+    void ResetFaults();
+
+private:
+    struct Answer {
+        int Status = 0;
+        std::string Body;
+    };
+
+    void Handle(const httplib::Request& request, httplib::Response& response);
+    Answer Dispatch(const httplib::Request& request);
+    Answer Login(const httplib::Request& request);
+    Answer Create(const httplib::Request& request, const RemoteResource& resource);
+    Answer Update(const httplib::Request& request, const RemoteResource& resource, std::string_view id);
+    bool Authorised(const httplib::Request& request);
+
+    const StandinOptions options;
+
+    mutable std::mutex mutex;  // guards everything below up to `connections`
+    TokenRegistry tokens;
+    RecordStore store;
+    FaultPlan faults;
+    std::vector<RecordedRequest> requests;
+    int logins = 0;
+    bool rejectData = false;
+    bool failLogins = false;
+
+    std::atomic<std::size_t> connections{0};
+
+    // Only Start and Stop touch these; they are not meant to race each other.
+    std::unique_ptr<httplib::Server> server;
+    std::thread listener;
+    std::atomic<bool> listenerEnded{false};
+    std::atomic<int> boundPort{0};
+};
+
+}  // namespace quorvel::standin
