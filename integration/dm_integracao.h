@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -44,8 +46,22 @@ public:
     const std::vector<EntityDescriptor>& Entidades() const { return entidades_; }
 
 private:
+    // Sales records whose send failed in this cycle; the cycle marks them changed again at
+    // its end so the next cycle offers them, although its closing statements move the windows.
+    struct FalhasVenda {
+        std::set<std::int32_t> chavesLocais;  // failed creations (local keys)
+        std::set<std::int32_t> idsRemotos;    // failed updates (remote identifiers)
+    };
+
+    void RegistrarFalha(const EntityDescriptor& entidade, bool atualizacao, const data::Field& chave);
+    void ReenviarFalhasVenda(LogSink& log);
+    std::set<std::int32_t> ChavesParaReenviar(const std::string& tabela);
+    void RenovarToken();
+    std::string Parametro(const char* coluna) const;
+
     data::TdmAcesso& dmAcesso_;
     std::vector<EntityDescriptor> entidades_;
+    std::map<std::string, FalhasVenda> falhasVenda_;
     bool ultimoCicloCompleto_ = false;
 };
 

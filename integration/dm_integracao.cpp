@@ -1,0 +1,151 @@
+#include "integration/dm_integracao.h"
+
+#include <utility>
+
+#include "integration/engine_text.h"
+
+namespace quorvel::integration {
+
+namespace {
+
+const char* const ClosingStatementsRemarcacao[] = {
+    "update pedvenda set QRV_MODIFICACAO = 'now' where codpedvenda in (SELECT PEDVENDA.CODPEDVENDA FROM "
+    "PEDVENDA_ITEM INNER JOIN PEDVENDA ON (PEDVENDA_ITEM.CODPEDVENDA = PEDVENDA.CODPEDVENDA) WHERE "
+    "(PEDVENDA.PEDV_STATUS = 'Faturado') AND (PEDVENDA.PEDV_DATA_ENTRADA >= '19.02.2024') AND ((select count(*) "
+    "from integracao where tabela = 'PEDVENDA_ITEM' and integracao.codigo = PEDVENDA_ITEM.codpedvendaitem) = 0)) ",
+    "update PEDVENDA_ITEM set QRV_MODIFICACAO = 'now' where codpedvendaitem in (SELECT PEDVENDA_ITEM.codpedvendaitem "
+    "FROM PEDVENDA_ITEM INNER JOIN PEDVENDA ON (PEDVENDA_ITEM.CODPEDVENDA = PEDVENDA.CODPEDVENDA) WHERE "
+    "(PEDVENDA.PEDV_STATUS = 'Faturado') AND (PEDVENDA.PEDV_DATA_ENTRADA >= '19.02.2024') AND ( (select count(*) "
+    "from integracao where tabela = 'PEDVENDA_ITEM' and integracao.codigo = PEDVENDA_ITEM.codpedvendaitem) = 0)) ",
+    "update pedvenda_fechamento set QRV_MODIFICACAO = 'now' where codpedvenda in (SELECT PEDVENDA_ITEM.codpedvenda "
+    "FROM PEDVENDA_ITEM INNER JOIN PEDVENDA ON (PEDVENDA_ITEM.CODPEDVENDA = PEDVENDA.CODPEDVENDA) WHERE "
+    "(PEDVENDA.PEDV_STATUS = 'Faturado') AND (PEDVENDA.PEDV_DATA_ENTRADA >= '19.02.2024') AND ((select count(*) "
+    "from integracao where tabela = 'PEDVENDA_ITEM' and integracao.codigo = PEDVENDA_ITEM.codpedvendaitem) = 0)) ",
+};
+
+const char* const TabelasVenda[] = {"PEDVENDA", "PEDVENDA_ITEM", "PEDVENDA_FECHAMENTO"};
+
+}  // namespace
+
+TdmIntegracao::TdmIntegracao(data::TdmAcesso& dmAcesso, std::vector<EntityDescriptor> entidades)
+    : TrepPadraoDm(dmAcesso.ProgramFolder()),
+      RestClient("RestClient"),
+      dmAcesso_(dmAcesso),
+      entidades_(std::move(entidades)) {
+    RestClient.SetConnectionType(rest::THttpConnectionType::hctWinHttp);
+    RestClient.SetEnabledCompression(false);
+    RestClient.Loaded();
+    DataModuleCreate();
+}
+
+std::string TdmIntegracao::Parametro(const char* coluna) const { return dmAcesso_.ParGeral(coluna); }
+
+void TdmIntegracao::ExecutarIntegracao(ProgressPanel& panel, LogSink& log) {
+    ultimoCicloCompleto_ = false;
+    const bool semUrl = Parametro("PARG_BALCORA_URL").empty();
+    const bool semLogin = Parametro("PARG_BALCORA_LOGIN").empty();
+    const bool semSenha = Parametro("PARG_BALCORA_SENHA").empty();
+    const bool semToken = Parametro("PARG_BALCORA_TOKEN").empty();
+    if (semUrl) log.AddLine(LinhaLog("Voc\xEA precisa informar a URL do Balcora!"));
+    if (semLogin) log.AddLine(LinhaLog("Voc\xEA precisa informar o LOGIN do Balcora!"));
+    if (semSenha) log.AddLine(LinhaLog("Voc\xEA precisa informar a SENHA do Balcora!"));
+    if (semToken) log.AddLine(LinhaLog("O token JWT n\xE3o foi autenticado!"));
+    if (semUrl || semLogin || semSenha || semToken) return;
+
+    QtdeErros = 0;
+    QtdeUpdates = 0;
+    QtdeInserts = 0;
+    falhasVenda_.clear();
+    const common::DateTime dataCiclo = dmAcesso_.DataHoraServidor();
+
+    log.AddLine(LinhaLog(std::string(65, '*')));
+    log.AddLine(LinhaLog("Inicio da integra\xE7\xE3o"));
+
+    const int total = static_cast<int>(entidades_.size());
+    for (int i = 0; i < total; ++i) {
+        IntegrarEntidade(entidades_[static_cast<std::size_t>(i)], RotuloEtapa(i + 1, total), panel, dataCiclo, log);
+        log.Repaint();
+    }
+
+    if (QtdeErros == 0) {
+        dmAcesso_.ExecutarSQL("UPDATE PAR_VENDA SET PARV_DATA_INTEGRACAO = " + LiteralSqlDataHora(dataCiclo) + " ");
+    }
+
+    const std::string sincronizado = "Sicronizado " + std::to_string(total) + " entidades!";
+    log.AddLine(LinhaLog("Inicio: " + DataHoraSistema(dataCiclo)));
+    log.AddLine(LinhaLog("Final.: " + DataHoraSistema(common::DateTime::LocalNow())));
+    log.AddLine(LinhaLog("Qtde de Erros...: " + std::to_string(QtdeErros)));
+    log.AddLine(LinhaLog("Qtde de Updates.: " + std::to_string(QtdeUpdates)));
+    log.AddLine(LinhaLog("Qtde de Inserts.: " + std::to_string(QtdeInserts)));
+    log.AddLine(LinhaLog(sincronizado));
+    panel.SetCaption(sincronizado);
+    log.AddLine(LinhaLog("Update para evitar bugs!"));
+
+    // The sales tables' windows move to the cycle time (not to the end of the cycle: a
+    // document changed while the cycle ran must fall into the next window).
+    for (const char* tabela : TabelasVenda) {
+        dmAcesso_.ExecutarSQL("update integracao_tabela set data_integracao = " + LiteralSqlDataHora(dataCiclo) +
+                              " where tabela = " + QuotarSql(tabela));
+    }
+    for (const char* remarcacao : ClosingStatementsRemarcacao) dmAcesso_.ExecutarSQL(remarcacao);
+    ReenviarFalhasVenda(log);
+    ultimoCicloCompleto_ = true;
+}
+
+void TdmIntegracao::IntegrarEntidade(const EntityDescriptor& entidade, const std::string& etapa,
+                                     ProgressPanel& panel, const common::DateTime& dataCiclo, LogSink& log) {
+    const std::int32_t errosAntes = QtdeErros;
+    const common::DateTime inicio = LerDataIntegracao(entidade.Tabela);
+    SincronizarAtualizacoes(entidade, etapa, panel, inicio, dataCiclo, log);
+    SincronizarInclusoes(entidade, etapa, panel, inicio, dataCiclo, log);
+    // A failed creation holds the window back like a failed update: otherwise the row would
+    // come back only when it changes again.
+    if (QtdeErros == errosAntes) GravarDataIntegracao(entidade.Tabela, dataCiclo);
+}
+
+common::DateTime TdmIntegracao::LerDataIntegracao(const std::string& tabela) {
+    // The latest recorded time wins, should the table hold several rows.
+    data::SqlQuery& q = dmAcesso_.sqlVariant;
+    q.Close();
+    q.SetCommandText("select max(DATA_INTEGRACAO) as DATA_INTEGRACAO from INTEGRACAO_TABELA where TABELA = " +
+                     QuotarSql(tabela));
+    q.Open();
+    if (!q.Eof() && !q.FieldByName("DATA_INTEGRACAO").IsNull) return q.FieldByName("DATA_INTEGRACAO").DateTimeValue;
+
+    q.Close();
+    q.SetCommandText("select min(QRV_MODIFICACAO) as DATA_INTEGRACAO from " + tabela);
+    q.Open();
+    if (q.Eof() || q.FieldByName("DATA_INTEGRACAO").IsNull) return common::DateTime::Zero();
+    return q.FieldByName("DATA_INTEGRACAO").DateTimeValue;
+}
+
+void TdmIntegracao::GravarDataIntegracao(const std::string& tabela, const common::DateTime& valor) {
+    data::SqlQuery& q = dmAcesso_.sqlVariant;
+    q.Close();
+    q.SetCommandText("select count(*) as QTDE from INTEGRACAO_TABELA where TABELA = " + QuotarSql(tabela));
+    q.Open();
+    const bool existe = q.FieldByName("QTDE").AsInteger() > 0;
+    if (existe) {
+        dmAcesso_.ExecutarSQL(" UPDATE INTEGRACAO_TABELA  SET DATA_INTEGRACAO = " + LiteralSqlDataHora(valor) +
+                              " WHERE TABELA = " + QuotarSql(tabela));
+    } else {
+        dmAcesso_.ExecutarSQL(
+            "INSERT INTO INTEGRACAO_TABELA (    CODINTEGRACAOTABELA,    TABELA,    DATA_INTEGRACAO)  VALUES (    "
+            "GEN_ID(GEN_INTEGRACAO_TABELA, 1),    " +
+            QuotarSql(tabela) + ", " + "   " + LiteralSqlDataHora(valor) + " )");
+    }
+}
+
+void TdmIntegracao::GravarIntegracao(const std::string& tabela, std::int32_t codigo, std::int32_t id) {
+    dmAcesso_.ExecutarSQL("INSERT INTO INTEGRACAO (    TABELA,    CODIGO,    ID)  VALUES (    " + QuotarSql(tabela) +
+                          ", " + "   " + std::to_string(codigo) + ", " + "   " + std::to_string(id) + " )");
+}
+
+void TdmIntegracao::RenovarToken() {
+    std::string token;
+    dmAcesso_.RequestSessionToken(Parametro("PARG_BALCORA_URL"), Parametro("PARG_BALCORA_LOGIN"),
+                                  Parametro("PARG_BALCORA_SENHA"), token);
+    dmAcesso_.TrocarToken(token);
+}
+
+}  // namespace quorvel::integration
