@@ -27,10 +27,11 @@ SyncFixture::SyncFixture(std::vector<integration::EntityDescriptor> entidadesDoC
     : service(Servico()), entidades(std::move(entidadesDoCiclo)) {
     service.Start();
     db.WriteDatabaseIni(programFolder.Folder());
-    db.Execute("INSERT INTO PAR_GERAL (CODPARGERAL, PARG_EMPRESA, PARG_BALCORA_URL, PARG_BALCORA_LOGIN, "
-               "PARG_BALCORA_SENHA) VALUES (1, 'Restaurante Teste', " +
-               integration::QuotarSql(service.BaseUrl()) + ", " + integration::QuotarSql(Login) + ", " +
-               integration::QuotarSql(Senha) + ")");
+    db.Execute(
+        "INSERT INTO PAR_GERAL (CODPARGERAL, PARG_EMPRESA, PARG_BALCORA_URL, PARG_BALCORA_LOGIN, "
+        "PARG_BALCORA_SENHA) VALUES (1, 'Restaurante Teste', " +
+        integration::QuotarSql(service.BaseUrl()) + ", " + integration::QuotarSql(Login) + ", " +
+        integration::QuotarSql(Senha) + ")");
     db.Execute("INSERT INTO PAR_VENDA (CODPARVENDA) VALUES (1)");
 }
 
@@ -50,7 +51,8 @@ void SyncFixture::RunCycle() {
     log = RecordingLog();
     if (dmAcesso->ParGeral("PARG_BALCORA_TOKEN").empty()) {
         std::string token;
-        dmAcesso->RequestSessionToken(dmAcesso->ParGeral("PARG_BALCORA_URL"), dmAcesso->ParGeral("PARG_BALCORA_LOGIN"),
+        dmAcesso->RequestSessionToken(dmAcesso->ParGeral("PARG_BALCORA_URL"),
+                                      dmAcesso->ParGeral("PARG_BALCORA_LOGIN"),
                                       dmAcesso->ParGeral("PARG_BALCORA_SENHA"), token);
         dmAcesso->TrocarToken(token);
     }

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace quorvel::data {
+
+class Cursor;
+
+// The one attachment to the ERP database. The parameter list holds "Key=Value" lines (the
+// lines of database.ini). Every statement runs in a transaction of its own that is committed
+// when the statement ends (a cursor's when it is closed), so nothing is ever left uncommitted.
+// Failures raise DatabaseError with Firebird's formatted status text.
+class Connection {
+public:
+    using TraceCallback = std::function<void(const std::string&)>;
+
+    Connection();
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    void SetParams(std::vector<std::string> params);
+    const std::vector<std::string>& Params() const;
+
+    // Attaches with the parameter list held; nothing happens when already attached.
+    void Open();
+    // Detaches; open cursors are closed first and fail on further use.
+    void Close();
+    bool IsConnected() const;
+
+    // Receives a line for each connect, disconnect, statement text sent and failure.
+    void SetTrace(TraceCallback trace);
+
+    // Runs one statement (opening the connection when closed); rows of a select are read and discarded.
+    void Execute(const std::string& sql);
+    // Opens a select (opening the connection when closed) on a transaction of its own.
+    std::unique_ptr<Cursor> OpenCursor(const std::string& sql);
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace quorvel::data

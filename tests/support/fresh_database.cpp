@@ -1,0 +1,89 @@
+#include "tests/support/fresh_database.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <stdexcept>
+
+#include "data/cursor.h"
+#include "tools/erp-schema/erp_schema.h"
+
+namespace quorvel::test_support {
+
+namespace {
+
+// The server runs as the firebird user: it must be able to create and write the file.
+void HandOverToFirebirdUser(const std::string& path) {
+    const passwd* firebird = getpwnam("firebird");
+    if (firebird == nullptr) throw std::runtime_error("no firebird user on this machine");
+    if (chown(path.c_str(), firebird->pw_uid, firebird->pw_gid) != 0)
+        throw std::runtime_error("cannot hand " + path + " to the firebird user");
+}
+
+}  // namespace
+
+FreshDatabase::FreshDatabase() {
+    const char* server = std::getenv("QUORVEL_TEST_FB_SERVER");
+    const std::string file = dir_.File("erp.fdb");
+    if (server != nullptr && *server != '\0') {
+        HandOverToFirebirdUser(dir_.Path());
+        connectionString_ = std::string(server) + ":" + file;
+    } else {
+        connectionString_ = file;
+    }
+    erp_schema::CreateErpDatabase(connectionString_, User(), Password());
+    connection_ = std::make_unique<data::Connection>();
+    connection_->SetParams(DatabaseIniLines());
+}
+
+FreshDatabase::~FreshDatabase() {
+    try {
+        connection_->Close();
+    } catch (...) {
+        // The directory goes away regardless.
+    }
+}
+
+std::vector<std::string> FreshDatabase::DatabaseIniLines() const {
+    return {"DriverName=Interbase",
+            "Database=" + connectionString_,
+            "RoleName=RoleName",
+            std::string("User_Name=") + User(),
+            std::string("Password=") + Password(),
+            "ServerCharSet=",
+            "SQLDialect=3",
+            "ErrorResourceFile=",
+            "LocaleCode=0000",
+            "BlobSize=-1",
+            "CommitRetain=False",
+            "WaitOnLocks=True",
+            "Interbase TransIsolation=ReadCommited",
+            "Trim Char=False"};
+}
+
+void FreshDatabase::WriteDatabaseIni(const std::string& programFolder) const {
+    std::ofstream file(programFolder + "database.ini", std::ios::binary | std::ios::trunc);
+    for (const std::string& line : DatabaseIniLines()) file << line << "\r\n";
+    if (!file) throw std::runtime_error("cannot write " + programFolder + "database.ini");
+}
+
+void FreshDatabase::Execute(const std::string& sql) {
+    connection_->Execute(sql);
+}
+
+std::vector<std::vector<std::string>> FreshDatabase::Query(const std::string& sql) {
+    std::unique_ptr<data::Cursor> cursor = connection_->OpenCursor(sql);
+    std::vector<data::Field> row = cursor->EmptyRow();
+    std::vector<std::vector<std::string>> rows;
+    while (cursor->Fetch(row)) {
+        std::vector<std::string> values;
+        for (const data::Field& field : row) values.push_back(field.AsString());
+        rows.push_back(std::move(values));
+    }
+    cursor->Close();
+    return rows;
+}
+
+}  // namespace quorvel::test_support
