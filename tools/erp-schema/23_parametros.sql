@@ -1,6 +1,9 @@
 -- Restaurant and sales parameters. QRV_MODIFICACAO is stamped as 20_referencias.sql describes,
 -- except that recording the integration time in PAR_VENDA is not a change of the parameters.
 
+-- The general parameters send one column more than the parameter record itself reads.
+ALTER TABLE PAR_GERAL ADD PARG_CONSULTA_DLL CHAR(1);
+
 CREATE TABLE PAR_RESTAURANTE (
     CODPARRESTAURANTE          INTEGER NOT NULL PRIMARY KEY,
     PARR_CONTROLE_NOME         VARCHAR(20),
