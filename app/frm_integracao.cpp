@@ -125,6 +125,11 @@ void TfrmIntegracao::MostrarLog1Click() {
 }
 
 void TfrmIntegracao::Sair1Click() {
+    // A window that is not on screen receives no close event, yet closing it ends the program.
+    if (!isVisible()) {
+        emit EndRequested();
+        return;
+    }
     close();
 }
 

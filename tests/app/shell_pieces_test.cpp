@@ -14,6 +14,7 @@
 #include "app/stream_log.h"
 #include "app/stream_presenter.h"
 #include "common/exception.h"
+#include "tests/app/recording_presenter.h"
 
 namespace quorvel::app {
 namespace {
@@ -71,20 +72,6 @@ TEST(ProgramFolder, UnknownExecutableWithoutOverrideIsAClearError) {
         EXPECT_NE(e.Message().find("QUORVEL_DIR"), std::string::npos) << e.Message();
     }
 }
-
-struct RecordedBox {
-    BoxIcon icon;
-    std::string caption;
-    std::string text;
-    bool operator==(const RecordedBox&) const = default;
-};
-
-struct RecordingPresenter : MessageBoxPresenter {
-    std::vector<RecordedBox> boxes;
-    void Show(BoxIcon icon, const std::string& caption, const std::string& text) override {
-        boxes.push_back({icon, caption, text});
-    }
-};
 
 TEST(BoxNotices, CaptionsAndIconsOfEveryKindOfBox) {
     RecordingPresenter presenter;

@@ -1,0 +1,177 @@
+#include "app/frm_integracao.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextBlock>
+#include <QTimer>
+
+#include "app/application_title.h"
+#include "app/memo_log.h"
+#include "tests/app/gui_application.h"
+#include "tests/app/shell_test_bed.h"
+#include "tests/app/shell_window.h"
+
+namespace quorvel::app {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::Not;
+
+constexpr const char* CycleStart = "Inicio da integra\xC3\xA7\xC3\xA3o";  // UTF-8, as the memo holds it
+
+class FrmIntegracaoTest : public ::testing::Test {
+protected:
+    FrmIntegracaoTest() { GuiApplication("offscreen"); }
+    ShellTestBed bed;
+};
+
+TEST_F(FrmIntegracaoTest, ComponentsAsTheOperatorKnowsThem) {
+    ShellWindow w(bed.Folder(), true);
+    TfrmIntegracao& frm = *w.frmIntegracao;
+    EXPECT_EQ(frm.windowTitle().toStdString(), "Quorvel: Integra\xC3\xA7\xC3\xA3o");
+    EXPECT_EQ(frm.size(), QSize(689, 332));
+    EXPECT_EQ(frm.pnlTitulo->height(), 33);
+    EXPECT_EQ(frm.btnOnOff->text().toStdString(), "On/Off");
+    EXPECT_EQ(frm.btnOnOff->geometry(), QRect(601, 3, 75, 25));
+    ASSERT_EQ(frm.PopupMenu1->actions().size(), 2);
+    EXPECT_EQ(frm.PopupMenu1->actions()[0], frm.MostrarLog1);
+    EXPECT_EQ(frm.PopupMenu1->actions()[1], frm.Sair1);
+    EXPECT_EQ(frm.MostrarLog1->text().toStdString(), "Mostrar Log");
+    EXPECT_EQ(frm.Sair1->text().toStdString(), "Sair");
+    EXPECT_EQ(frm.tmrImpressao->interval(), 600000);
+    EXPECT_EQ(frm.tmrImpressao->timerType(), Qt::PreciseTimer);
+    EXPECT_FALSE(frm.tmrImpressao->isActive());
+}
+
+TEST_F(FrmIntegracaoTest, HiddenStartRunsTheFirstCycleBeforeTheWindowIsEverShown) {
+    ShellWindow w(bed.Folder(), false);
+    TfrmIntegracao& frm = *w.frmIntegracao;
+    EXPECT_FALSE(frm.isVisible());
+    EXPECT_THAT(w.Log(), HasSubstr(CycleStart));
+    EXPECT_EQ(frm.pnlTitulo->text().toStdString(), "Sicronizado 17 entidades!");
+    EXPECT_TRUE(frm.tmrImpressao->isActive());
+    EXPECT_THAT(w.presenter.boxes, IsEmpty());
+    EXPECT_EQ(bed.Service.Records("moedas").size(), 2u);
+
+    // The log window opened from the tray shows those lines.
+    std::string shownLog;
+    QTimer::singleShot(0, &frm, [&] {
+        shownLog = frm.isVisible() ? w.Log() : "";
+        frm.close();
+    });
+    frm.MostrarLog1->trigger();
+    EXPECT_THAT(shownLog, HasSubstr(CycleStart));
+}
+
+TEST_F(FrmIntegracaoTest, VisibleStartRunsNoCycleUntilOnOff) {
+    ShellWindow w(bed.Folder(), true);
+    TfrmIntegracao& frm = *w.frmIntegracao;
+    EXPECT_THAT(w.Log(), IsEmpty());
+    EXPECT_FALSE(frm.tmrImpressao->isActive());
+    EXPECT_THAT(bed.Service.Requests(), IsEmpty());
+
+    frm.btnOnOff->click();
+    EXPECT_THAT(w.Log(), HasSubstr(CycleStart));
+    EXPECT_TRUE(frm.tmrImpressao->isActive());
+    EXPECT_EQ(bed.Service.Records("moedas").size(), 2u);
+}
+
+TEST_F(FrmIntegracaoTest, RefusedCheckShowsItsErrorBoxAndTheTimerRunsAgain) {
+    struct Case {
+        const char* name;
+        void (*arrange)(ShellTestBed&);
+        const char* message;  // nullptr: the login's own text
+    };
+    const Case cases[] = {
+        {"no URL", [](ShellTestBed& b) { b.ClearSetting("PARG_BALCORA_URL"); },
+         "Voc\xEA precisa informar a URL do Balcora!"},
+        {"no login", [](ShellTestBed& b) { b.ClearSetting("PARG_BALCORA_LOGIN"); },
+         "Voc\xEA precisa informar o LOGIN do Balcora!"},
+        {"no password", [](ShellTestBed& b) { b.ClearSetting("PARG_BALCORA_SENHA"); },
+         "Voc\xEA precisa informar a SENHA do Balcora!"},
+        {"login refused", [](ShellTestBed& b) { b.Service.FailLogins(true); }, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShellTestBed caseBed;
+        c.arrange(caseBed);
+        ShellWindow w(caseBed.Folder(), false);
+        ASSERT_EQ(w.presenter.boxes.size(), 1u);
+        EXPECT_EQ(w.presenter.boxes[0].icon, BoxIcon::Error);
+        EXPECT_EQ(w.presenter.boxes[0].caption, "Aviso");
+        if (c.message != nullptr) {
+            EXPECT_EQ(w.presenter.boxes[0].text, c.message);
+        }
+        EXPECT_TRUE(w.frmIntegracao->tmrImpressao->isActive());
+        EXPECT_THAT(w.Log(), IsEmpty());
+        EXPECT_THAT(caseBed.Service.Records("moedas"), IsEmpty());
+    }
+}
+
+TEST_F(FrmIntegracaoTest, ErrorEndingTheCycleIsShownInABoxAndTheTimerRunsAgain) {
+    ShellWindow w(bed.Folder(), true);
+    bed.Database.Execute("DROP TABLE INTEGRACAO_TABELA");
+    w.frmIntegracao->btnOnOff->click();
+    ASSERT_EQ(w.presenter.boxes.size(), 1u);
+    EXPECT_EQ(w.presenter.boxes[0].icon, BoxIcon::Error);
+    EXPECT_EQ(w.presenter.boxes[0].caption, ApplicationTitle);
+    EXPECT_THAT(w.presenter.boxes[0].text, HasSubstr("INTEGRACAO_TABELA"));
+    EXPECT_TRUE(w.frmIntegracao->tmrImpressao->isActive());
+    EXPECT_THAT(w.Log(), Not(HasSubstr("Sicronizado")));
+}
+
+TEST_F(FrmIntegracaoTest, SairWhileShownModallyClosesOnlyTheWindow) {
+    ShellWindow w(bed.Folder(), false);
+    TfrmIntegracao& frm = *w.frmIntegracao;
+    bool wasModal = false;
+    QTimer::singleShot(0, &frm, [&] {
+        wasModal = frm.isVisible() && frm.ShownModally() && frm.isModal();
+        frm.Sair1->trigger();
+    });
+    frm.MostrarLog1->trigger();  // returns once the modal display ends
+    EXPECT_TRUE(wasModal);
+    EXPECT_FALSE(frm.isVisible());
+    EXPECT_FALSE(frm.ShownModally());
+    EXPECT_EQ(w.endRequests, 0);
+
+    frm.Sair1->trigger();
+    EXPECT_EQ(w.endRequests, 1);
+}
+
+TEST_F(FrmIntegracaoTest, ShowingTheVisibleWindowModallyIsRefusedAndNothingElseChanges) {
+    ShellWindow w(bed.Folder(), true);
+    TfrmIntegracao& frm = *w.frmIntegracao;
+    frm.show();
+    frm.MostrarLog1->trigger();
+    EXPECT_EQ(w.presenter.boxes,
+              (std::vector<RecordedBox>{{BoxIcon::Error, ApplicationTitle, "Cannot make a visible window modal"}}));
+    EXPECT_TRUE(frm.isVisible());
+    EXPECT_FALSE(frm.isModal());
+    EXPECT_EQ(w.endRequests, 0);
+    EXPECT_FALSE(frm.tmrImpressao->isActive());
+
+    // The main window shown without being modal: its close box ends the program.
+    frm.close();
+    EXPECT_EQ(w.endRequests, 1);
+}
+
+TEST_F(FrmIntegracaoTest, LogKeepsTheMostRecentLines) {
+    ShellWindow w(bed.Folder(), true);
+    MemoLog log(*w.frmIntegracao->memLog);
+    constexpr int Written = 20005;
+    for (int i = 1; i <= Written; ++i) log.AddLine("linha " + std::to_string(i));
+    const QPlainTextEdit& memo = *w.frmIntegracao->memLog;
+    EXPECT_EQ(memo.blockCount(), 20000);
+    EXPECT_EQ(memo.document()->firstBlock().text().toStdString(), "linha 6");
+    EXPECT_EQ(memo.document()->lastBlock().text().toStdString(), "linha 20005");
+}
+
+}  // namespace
+}  // namespace quorvel::app

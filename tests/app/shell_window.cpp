@@ -1,0 +1,22 @@
+#include "tests/app/shell_window.h"
+
+#include <QPlainTextEdit>
+
+#include "catalogue/catalogo.h"
+
+namespace quorvel::app {
+
+ShellWindow::ShellWindow(const std::string& folder, bool startVisible) {
+    dmAcesso = std::make_unique<data::TdmAcesso>(folder, notices);
+    dmIntegracao = std::make_unique<integration::TdmIntegracao>(*dmAcesso, catalogue::Catalogo());
+    frmIntegracao = std::make_unique<TfrmIntegracao>(*dmAcesso, *dmIntegracao, notices, startVisible);
+    QObject::connect(frmIntegracao.get(), &TfrmIntegracao::EndRequested, [this] { ++endRequests; });
+}
+
+ShellWindow::~ShellWindow() = default;
+
+std::string ShellWindow::Log() const {
+    return frmIntegracao->memLog->toPlainText().toStdString();
+}
+
+}  // namespace quorvel::app
