@@ -1,6 +1,5 @@
 #pragma once
 
-#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -51,8 +50,5 @@ struct EntityDefinition {
     VinculoPedido Vinculo = VinculoPedido::Nenhum;
     std::vector<SelectItem> Itens;  // in select order, the key item not included
 };
-
-// Plain columns named by the rule, in the order given.
-std::vector<SelectItem> Colunas(std::initializer_list<std::string_view> colunas);
 
 }  // namespace quorvel::catalogue

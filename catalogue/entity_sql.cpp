@@ -22,7 +22,9 @@ std::string Resource(const EntityDefinition& entidade) {
     return recurso + "s";
 }
 
-std::string Quoted(const std::string& nome) { return "\"" + nome + "\""; }
+std::string Quoted(const std::string& nome) {
+    return "\"" + nome + "\"";
+}
 
 // The remote identifier of the record of `tabela` whose local key is `tabelaLocal`.`coluna`.
 // Inside the sub-select INTEGRACAO is the sub-select's own, also where the text joins INTEGRACAO.
@@ -88,7 +90,7 @@ std::string TextoInsert(const EntityDefinition& entidade) {
 }
 
 integration::EntityDescriptor ComporDescritor(const EntityDefinition& entidade) {
-    return {entidade.Tabela,      KeyMember(entidade),     Resource(entidade),
+    return {entidade.Tabela,       KeyMember(entidade),   Resource(entidade),
             entidade.ChaveNoCorpo, TextoUpdate(entidade), TextoInsert(entidade)};
 }
 

@@ -12,19 +12,20 @@ namespace {
 // stores it in the header as the attachment is made.
 class SettingAttachment {
 public:
-    SettingAttachment(Firebird::IMaster* master, Firebird::ThrowStatusWrapper& status, const std::string& database,
-                      const std::string& user, const std::string& password, bool forcedWrites)
+    SettingAttachment(Firebird::IMaster* master, Firebird::ThrowStatusWrapper& status,
+                      const std::string& database, const std::string& user, const std::string& password,
+                      bool forcedWrites)
         : status_(status) {
-        Firebird::IXpbBuilder* dpb = master->getUtilInterface()->getXpbBuilder(&status_, Firebird::IXpbBuilder::DPB,
-                                                                                 nullptr, 0);
+        Firebird::IXpbBuilder* dpb =
+            master->getUtilInterface()->getXpbBuilder(&status_, Firebird::IXpbBuilder::DPB, nullptr, 0);
         try {
             dpb->insertString(&status_, isc_dpb_user_name, user.c_str());
             dpb->insertString(&status_, isc_dpb_password, password.c_str());
             dpb->insertInt(&status_, isc_dpb_force_write, forcedWrites ? 1 : 0);
             Firebird::IProvider* provider = master->getDispatcher();
             try {
-                attachment_ = provider->attachDatabase(&status_, database.c_str(), dpb->getBufferLength(&status_),
-                                                       dpb->getBuffer(&status_));
+                attachment_ = provider->attachDatabase(
+                    &status_, database.c_str(), dpb->getBufferLength(&status_), dpb->getBuffer(&status_));
             } catch (...) {
                 provider->release();
                 throw;
@@ -68,7 +69,8 @@ private:
 
 }  // namespace
 
-void SetForcedWrites(const std::string& database, const std::string& user, const std::string& password, bool on) {
+void SetForcedWrites(const std::string& database, const std::string& user, const std::string& password,
+                     bool on) {
     Firebird::IMaster* master = Firebird::fb_get_master_interface();
     Status status(master);
     try {

@@ -38,7 +38,8 @@ const char* const Usage =
 struct Options {
     std::string Out;
     int Size = 0;
-    erp_sample::ServiceSettings Service{"https://127.0.0.1:8443/api", "gerente@saborcaseiro.com.br", "quorvel"};
+    erp_sample::ServiceSettings Service{"https://127.0.0.1:8443/api", "gerente@saborcaseiro.com.br",
+                                        "quorvel"};
     std::string DbUser = "SYSDBA";
     std::string DbPassword = "masterkey";
 };
@@ -63,18 +64,19 @@ int SizeArgument(const std::string& value) {
         used = 0;
     }
     if (used != value.size() || size < 1 || size > erp_sample::SampleSize::MaximoN)
-        throw UsageError("--size must be a whole number from 1 to " + std::to_string(erp_sample::SampleSize::MaximoN) +
-                         ", not \"" + value + "\"");
+        throw UsageError("--size must be a whole number from 1 to " +
+                         std::to_string(erp_sample::SampleSize::MaximoN) + ", not \"" + value + "\"");
     return static_cast<int>(size);
 }
 
-Options ParseOptions(int argc, char** argv) {
+// Nothing when help was asked for.
+std::optional<Options> ParseOptions(int argc, char** argv) {
     std::map<std::string, std::string> values;
     for (int i = 1; i < argc; ++i) {
         const std::string name = argv[i];
-        if (name == "--help" || name == "-h") throw UsageError("");
-        static const char* const known[] = {"--out", "--size", "--url", "--login", "--password", "--db-user",
-                                            "--db-password"};
+        if (name == "--help" || name == "-h") return std::nullopt;
+        static const char* const known[] = {"--out",      "--size",    "--url",        "--login",
+                                            "--password", "--db-user", "--db-password"};
         if (std::find(std::begin(known), std::end(known), name) == std::end(known))
             throw UsageError("unknown argument \"" + name + "\"");
         if (i + 1 == argc) throw UsageError(name + " needs a value");
@@ -88,13 +90,16 @@ Options ParseOptions(int argc, char** argv) {
     options.Size = SizeArgument(values["--size"]);
     if (values.count("--url")) options.Service.Url = Cp1252Argument("--url", values["--url"]);
     if (values.count("--login")) options.Service.Login = Cp1252Argument("--login", values["--login"]);
-    if (values.count("--password")) options.Service.Password = Cp1252Argument("--password", values["--password"]);
+    if (values.count("--password"))
+        options.Service.Password = Cp1252Argument("--password", values["--password"]);
     if (values.count("--db-user")) options.DbUser = values["--db-user"];
     if (values.count("--db-password")) options.DbPassword = values["--db-password"];
     return options;
 }
 
-bool IsLocalPath(const std::string& database) { return database.find(':') == std::string::npos; }
+bool IsLocalPath(const std::string& database) {
+    return database.find(':') == std::string::npos;
+}
 
 class Stopwatch {
 public:
@@ -114,7 +119,8 @@ void Fill(const Options& options) {
     connection.Execute("SELECT RDB$SET_CONTEXT('USER_SESSION', 'QRV_KEEP', '1') FROM RDB$DATABASE");
 
     Stopwatch watch;
-    for (const auto& statement : erp_sample::ReferenceStatements(options.Service)) connection.Execute(statement);
+    for (const auto& statement : erp_sample::ReferenceStatements(options.Service))
+        connection.Execute(statement);
     std::printf("%-40s %7.1f s\n", "reference and parameter rows", watch.Seconds());
     for (const auto& statement : erp_sample::BulkStatements(erp_sample::SampleSize::For(options.Size))) {
         Stopwatch step;
@@ -128,8 +134,8 @@ void Build(const Options& options) {
     if (IsLocalPath(options.Out) && std::filesystem::exists(options.Out))
         throw common::Exception(options.Out + " already exists; erp-sample never overwrites a database");
     Stopwatch watch;
-    erp_schema::CreateErpDatabase(options.Out, options.DbUser, options.DbPassword);
     try {
+        erp_schema::CreateErpDatabase(options.Out, options.DbUser, options.DbPassword);
         erp_sample::SetForcedWrites(options.Out, options.DbUser, options.DbPassword, false);
         Fill(options);
         erp_sample::SetForcedWrites(options.Out, options.DbUser, options.DbPassword, true);
@@ -149,19 +155,19 @@ void Build(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    Options options;
+    std::optional<Options> options;
     try {
         options = ParseOptions(argc, argv);
     } catch (const UsageError& error) {
-        if (error.Message().empty()) {
-            std::cout << Usage;
-            return 0;
-        }
         std::cerr << "erp-sample: " << error.Message() << "\n\n" << Usage;
         return 2;
     }
+    if (!options) {
+        std::cout << Usage;
+        return 0;
+    }
     try {
-        Build(options);
+        Build(*options);
     } catch (const std::exception& error) {
         std::cerr << "erp-sample: " << error.what() << "\n";
         return 1;
