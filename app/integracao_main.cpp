@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QCoreApplication>
+#include <QSystemTrayIcon>
 #include <QTimer>
 
 #include <iostream>
@@ -53,7 +54,12 @@ int RunWindowed(int argc, char** argv, bool startVisible) {
         app::TfrmIntegracao frmIntegracao(dmAcesso, dmIntegracao, notices, startVisible);
         QObject::connect(&frmIntegracao, &app::TfrmIntegracao::EndRequested, &application, &QCoreApplication::quit,
                          Qt::QueuedConnection);
-        if (startVisible) frmIntegracao.show();
+        if (startVisible) {
+            frmIntegracao.show();
+        } else if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+            std::cerr << "quorvel-integracao: no system tray on this display; the cycles run, but the log "
+                         "window can only be seen when started with -show\n";
+        }
         status = RunEventLoop(application, notices);
     });
     return status;

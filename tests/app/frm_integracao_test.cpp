@@ -11,7 +11,10 @@
 #include <QTextBlock>
 #include <QTimer>
 
+#include <sstream>
+
 #include "app/application_title.h"
+#include "app/headless_tray.h"
 #include "app/memo_log.h"
 #include "tests/app/gui_application.h"
 #include "tests/app/shell_test_bed.h"
@@ -171,6 +174,17 @@ TEST_F(FrmIntegracaoTest, LogKeepsTheMostRecentLines) {
     EXPECT_EQ(memo.blockCount(), 20000);
     EXPECT_EQ(memo.document()->firstBlock().text().toStdString(), "linha 6");
     EXPECT_EQ(memo.document()->lastBlock().text().toStdString(), "linha 20005");
+}
+
+TEST_F(FrmIntegracaoTest, HeadlessTrayRunsTheSameCycleWithTheLogOnItsStream) {
+    ShellWindow checks(bed.Folder(), true);  // only for its data modules and recorded boxes
+    std::ostringstream out;
+    HeadlessTray tray(*checks.dmAcesso, *checks.dmIntegracao, checks.notices, out);
+    EXPECT_THAT(out.str(), HasSubstr(CycleStart));
+    EXPECT_THAT(out.str(), HasSubstr("Qtde de Inserts.: 2\n"));
+    EXPECT_TRUE(tray.tmrImpressao->isActive());
+    EXPECT_EQ(tray.tmrImpressao->interval(), 600000);
+    EXPECT_THAT(checks.presenter.boxes, IsEmpty());
 }
 
 }  // namespace

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
+#include <utility>
+
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -9,6 +13,7 @@
 #include "app/application_title.h"
 #include "app/box_notices.h"
 #include "app/command_line.h"
+#include "app/display_probe.h"
 #include "app/handler_guard.h"
 #include "app/program_folder.h"
 #include "app/stream_log.h"
@@ -41,6 +46,55 @@ TEST(CommandLine, OnlyAnExactFirstArgumentStartsVisible) {
         for (const char* a : c.args) shown += std::string("[") + a + "]";
         SCOPED_TRACE(shown);
         EXPECT_EQ(IsShowSwitch(static_cast<int>(c.args.size()), c.args.data()), c.visible);
+    }
+}
+
+// Sets the display variables for one scope and puts the old values back.
+class DisplayEnvironment {
+public:
+    DisplayEnvironment(const char* platform, const char* wayland, const char* x11) {
+        Set("QT_QPA_PLATFORM", platform);
+        Set("WAYLAND_DISPLAY", wayland);
+        Set("DISPLAY", x11);
+    }
+    ~DisplayEnvironment() {
+        for (const auto& [name, value] : saved_) {
+            if (value) setenv(name.c_str(), value->c_str(), 1);
+            else unsetenv(name.c_str());
+        }
+    }
+
+private:
+    void Set(const char* name, const char* value) {
+        const char* old = std::getenv(name);
+        saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+        if (value) setenv(name, value, 1);
+        else unsetenv(name);
+    }
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+TEST(DisplayProbe, DecidesWithoutStartingAWindowSystem) {
+    struct Case {
+        const char* platform;
+        const char* wayland;
+        const char* x11;
+        bool available;
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, nullptr, false},
+        {"", "", "", false},
+        {"offscreen", nullptr, nullptr, true},
+        {nullptr, "wayland-0", nullptr, true},
+        // No X server answers on display 4711: a dead DISPLAY must not count (nor crash).
+        {nullptr, nullptr, ":4711", false},
+        {nullptr, nullptr, "nao-e-um-display", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.platform ? c.platform : "-") + " " + (c.wayland ? c.wayland : "-") + " " +
+                     (c.x11 ? c.x11 : "-"));
+        DisplayEnvironment environment(c.platform, c.wayland, c.x11);
+        EXPECT_EQ(DisplayAvailable(), c.available);
     }
 }
 
