@@ -39,7 +39,7 @@ TEST(CicloCommand, CleanCycleExitsZero) {
     EXPECT_EQ(run.status, CicloClean) << run.err;
     EXPECT_THAT(run.err, IsEmpty());
     EXPECT_THAT(run.out, HasSubstr(CycleStart));
-    EXPECT_THAT(run.out, HasSubstr("Qtde de Inserts.: 2\n"));
+    EXPECT_THAT(run.out, HasSubstr("Qtde de Inserts.: 3\n"));
     EXPECT_EQ(bed.Service.Records("moedas").size(), 2u);
     EXPECT_EQ(bed.Service.LoginCount(), 1);
 }

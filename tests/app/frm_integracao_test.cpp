@@ -181,7 +181,7 @@ TEST_F(FrmIntegracaoTest, HeadlessTrayRunsTheSameCycleWithTheLogOnItsStream) {
     std::ostringstream out;
     HeadlessTray tray(*checks.dmAcesso, *checks.dmIntegracao, checks.notices, out);
     EXPECT_THAT(out.str(), HasSubstr(CycleStart));
-    EXPECT_THAT(out.str(), HasSubstr("Qtde de Inserts.: 2\n"));
+    EXPECT_THAT(out.str(), HasSubstr("Qtde de Inserts.: 3\n"));
     EXPECT_TRUE(tray.tmrImpressao->isActive());
     EXPECT_EQ(tray.tmrImpressao->interval(), 600000);
     EXPECT_THAT(checks.presenter.boxes, IsEmpty());

@@ -10,7 +10,7 @@ namespace quorvel::app {
 
 // A program folder whose database.ini names a fresh ERP database, and a running stand-in
 // service. The general-parameter record holds the stand-in's URL, a valid login and password
-// and no token; two payment means wait to be created.
+// and no token; the record itself and two payment means wait to be created.
 class ShellTestBed {
 public:
     ShellTestBed();
