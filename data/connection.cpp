@@ -122,8 +122,13 @@ void Connection::Open() {
 }
 
 void Connection::Close() {
-    // Finishing a cursor removes it from the list.
-    while (!impl_->cursors.empty()) impl_->cursors.back()->FinishQuietly();
+    // Open cursors end before the attachment they live on; their owners see the closure on next use.
+    std::vector<Cursor::Impl*> open;
+    open.swap(impl_->cursors);
+    for (Cursor::Impl* cursor : open) {
+        cursor->onFinished = nullptr;
+        cursor->FinishQuietly();
+    }
     if (impl_->attachment != nullptr) {
         impl_->Trace("Disconnect");
         Firebird::IAttachment* attachment = impl_->attachment;

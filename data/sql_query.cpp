@@ -27,12 +27,14 @@ std::string Lower(std::string text) {
 }
 
 // The counting statement for a select: the select becomes a derived table whose columns are
-// renamed C1..Cn, so unnamed or repeated result columns do not stop the count.
+// renamed C1..Cn, so unnamed or repeated result columns do not stop the count. A text with
+// " distinct " or without a table to read from is refused with an error, which the callers
+// that log counts expect and replace with a placeholder.
 std::string CountingStatement(const std::string& sql, std::size_t columnCount) {
     const std::string lower = Lower(sql);
     if (lower.find(" distinct ") != std::string::npos)
         throw DatabaseError("Cannot count the rows of a query with \" distinct \": " + sql);
-    static const std::regex fromTable(R"(\bfrom\s+[a-z_"$(])", std::regex::icase);
+    static const std::regex fromTable(R"(\bfrom\s+[a-z_"$(])");
     if (!std::regex_search(lower, fromTable))
         throw DatabaseError("Cannot count the rows of a query that names no table: " + sql);
     std::string columns;

@@ -3,8 +3,11 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <stdexcept>
 
 #include "data/cursor.h"
@@ -22,18 +25,44 @@ void HandOverToFirebirdUser(const std::string& path) {
         throw std::runtime_error("cannot hand " + path + " to the firebird user");
 }
 
+// Building the schema takes a second or two, so every fresh database starts as a copy of a
+// detached template file. The template is kept in the temporary folder under a name derived
+// from the schema text, so test processes share it and a changed schema gets a new one; it is
+// published by an atomic rename, so concurrent processes never see half a file.
+std::string TemplateFile() {
+    static const std::string file = [] {
+        std::string schema;
+        for (const std::string& statement : erp_schema::ErpSchemaStatements()) schema += statement + '\x1f';
+        char key[32];
+        std::snprintf(key, sizeof key, "%016zx", std::hash<std::string>{}(schema));
+        const std::filesystem::path published =
+            std::filesystem::temp_directory_path() / (std::string("quorvel-erp-template-") + key + ".fdb");
+        if (std::filesystem::exists(published)) return published.string();
+
+        const TempDir build;
+        const std::string built = build.File("template.fdb");
+        erp_schema::CreateErpDatabase(built, FreshDatabase::User(), FreshDatabase::Password());
+        const std::filesystem::path staged = published.string() + "." + std::to_string(getpid());
+        std::filesystem::copy_file(built, staged, std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::rename(staged, published);
+        return published.string();
+    }();
+    return file;
+}
+
 }  // namespace
 
 FreshDatabase::FreshDatabase() {
     const char* server = std::getenv("QUORVEL_TEST_FB_SERVER");
     const std::string file = dir_.File("erp.fdb");
+    std::filesystem::copy_file(TemplateFile(), file);
     if (server != nullptr && *server != '\0') {
         HandOverToFirebirdUser(dir_.Path());
+        HandOverToFirebirdUser(file);
         connectionString_ = std::string(server) + ":" + file;
     } else {
         connectionString_ = file;
     }
-    erp_schema::CreateErpDatabase(connectionString_, User(), Password());
     connection_ = std::make_unique<data::Connection>();
     connection_->SetParams(DatabaseIniLines());
 }

@@ -9,7 +9,8 @@
 
 namespace quorvel::test_support {
 
-// A new database file holding the full ERP schema, removed at the end. Embedded by default;
+// A new database file holding the full ERP schema (a copy of a template built once and shared),
+// removed at the end. Embedded by default;
 // with QUORVEL_TEST_FB_SERVER set to a host name it is created and used through that server
 // (SYSDBA/masterkey), in a directory the server's firebird user can write.
 class FreshDatabase {

@@ -1,5 +1,9 @@
 #include "tests/support/sync_fixture.h"
 
+#include <chrono>
+#include <thread>
+
+#include "common/date_time.h"
 #include "integration/engine_text.h"
 
 namespace quorvel::test_support {
@@ -48,6 +52,10 @@ void SyncFixture::Start() {
 
 void SyncFixture::RunCycle() {
     if (!dmAcesso) Start();
+    const auto segundo = common::DateTime::LocalNow().TotalSeconds();
+    while (common::DateTime::LocalNow().TotalSeconds() == segundo) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     log = RecordingLog();
     if (dmAcesso->ParGeral("PARG_BALCORA_TOKEN").empty()) {
         std::string token;

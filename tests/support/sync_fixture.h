@@ -51,6 +51,9 @@ public:
     void Start();
     // One cycle as the tray timer runs it: log in when no token is held, then the cycle.
     // The log of this cycle replaces the previous one; what ends the cycle escapes.
+    // Window bounds are whole seconds, so a row changed in the cycle time's own second belongs
+    // to the next window: the cycle starts in a second of its own, after every change arranged
+    // before the call, as cycles ten minutes apart do.
     void RunCycle();
     // Writes a statement on the fixture's own connection, with the modification-time triggers
     // switched to keeping what the statement writes.
