@@ -14,27 +14,34 @@ namespace {
 using data::Field;
 using data::ValueClass;
 
+Field Campo(std::string nome, ValueClass classe, bool nulo) {
+    Field f;
+    f.Name = std::move(nome);
+    f.Class = classe;
+    f.IsNull = nulo;
+    return f;
+}
 Field Inteiro(std::string nome, int v) {
-    Field f{std::move(nome), ValueClass::Integer32, false};
+    Field f = Campo(std::move(nome), ValueClass::Integer32, false);
     f.IntegerValue = v;
     return f;
 }
 Field Flutuante(std::string nome, double v) {
-    Field f{std::move(nome), ValueClass::Float, false};
+    Field f = Campo(std::move(nome), ValueClass::Float, false);
     f.FloatValue = v;
     return f;
 }
 Field Texto(std::string nome, std::string v) {
-    Field f{std::move(nome), ValueClass::Other, false};
+    Field f = Campo(std::move(nome), ValueClass::Other, false);
     f.Text = std::move(v);
     return f;
 }
 Field Momento(std::string nome, common::DateTime v, ValueClass classe = ValueClass::DateTime) {
-    Field f{std::move(nome), classe, false};
+    Field f = Campo(std::move(nome), classe, false);
     f.DateTimeValue = v;
     return f;
 }
-Field Nulo(std::string nome, ValueClass classe) { return Field{std::move(nome), classe, true}; }
+Field Nulo(std::string nome, ValueClass classe) { return Campo(std::move(nome), classe, true); }
 
 TEST(Serialiser, FourMemberExample) {
     const std::vector<Field> linha{Inteiro("codbanco", 3), Texto("descricao", "CONTA 1"), Flutuante("perDesc", 2.5),
@@ -99,7 +106,7 @@ TEST(Serialiser, SpecialMembers) {
         {Texto("descricao", "linha 1\r\nlinha 2"), R"("linha 1\r\nlinha 2")"},
         // obs and pontoReferencia lose line breaks, apostrophes and double quotes
         {Texto("obs", "Sem cebola\r\nbem passado"), "\"Sem cebolabem passado\""},
-        {Texto("obs", "d'\"agua\\"), R"("agua\\")"},
+        {Texto("obs", "d'\"agua\\"), R"("dagua\\")"},
         {Texto("pontoReferencia", "perto do \"bar\"\n"), "\"perto do bar\""},
         {Inteiro("obs", 5), "\"5\""},
         {Nulo("obs", ValueClass::Other), "\"\""},
@@ -113,10 +120,10 @@ TEST(Serialiser, SpecialMembers) {
 }
 
 TEST(Serialiser, BodyIsUtf8OnOneLine) {
-    const std::string corpo = GerarCorpoJson({Texto("descricao", "A\xE7\xFAcar\r\nrefinado")}, "x", false);
+    const std::string corpo = GerarCorpoJson({Texto("descricao", "A\xE7\xFA" "car\r\nrefinado")}, "x", false);
     EXPECT_EQ(corpo, "{\"descricao\": \"A\xC3\xA7\xC3\xBA" "car\\r\\nrefinado\"}\r\n");
     const auto json = nlohmann::json::parse(corpo);
-    EXPECT_EQ(json["descricao"], "A\xC3\xA7\xC3\xBA" "car\r\nrefinado");
+    EXPECT_EQ(json["descricao"].get<std::string>(), "A\xC3\xA7\xC3\xBA" "car\r\nrefinado");
 }
 
 // What the service must decode from a stored text, by member name.

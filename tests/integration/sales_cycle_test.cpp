@@ -1,0 +1,169 @@
+// Cycles over the whole catalogue: references before the records that point at them, and
+// sales documents that must reach the service even when some of their sends fail.
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+
+#include "catalogue/catalogo.h"
+#include "tests/support/sync_fixture.h"
+
+namespace quorvel::integration {
+namespace {
+
+using test_support::SyncFixture;
+
+class SalesCycle : public ::testing::Test {
+protected:
+    SalesCycle() : f(catalogue::Catalogo()) {
+        for (const std::string& sql : std::vector<std::string>{
+                 "INSERT INTO PRODUTO_UNIDADE (CODPRODUTOUNIDADE, PROU_DESCRICAO, QRV_MODIFICACAO) "
+                 "VALUES (1, 'UNIDADE', '01.12.2026 10:00:00')",
+                 "INSERT INTO PRODUTO_GRUPO (CODPRODUTOGRUPO, PROG_DESCRICAO, QRV_MODIFICACAO) "
+                 "VALUES (1, 'BEBIDAS', '01.12.2026 10:00:00')",
+                 "INSERT INTO PRODUTO (CODPRODUTO, PRO_DESCRICAO, CODPRODUTOGRUPO, CODPRODUTOUNIDADE, QRV_MODIFICACAO) "
+                 "VALUES (1, 'SUCO DE LARANJA', 1, 1, '01.12.2026 10:00:00')",
+                 "INSERT INTO PESSOA (CODPESSOA, PES_NOME, QRV_MODIFICACAO) VALUES (1, 'MARIA', '01.12.2026 10:00:00')",
+                 "INSERT INTO MOEDA (CODMOEDA, MOE_DESCRICAO, QRV_MODIFICACAO) VALUES (1, 'PIX', '01.12.2026 10:00:00')",
+             }) {
+            f.ExecuteKeepingTimes(sql);
+        }
+    }
+
+    // An order with one item and one closing; keys derive from the order's. Arranged rows
+    // changed long ago, unless `agora`.
+    void Pedido(int cod, const char* entrada, const char* status, bool agora = false) {
+        const std::string c = std::to_string(cod);
+        const std::string quando = agora ? "CURRENT_TIMESTAMP" : "'01.12.2026 10:00:00'";
+        f.ExecuteKeepingTimes("INSERT INTO PEDVENDA (CODPEDVENDA, CODPESSOA, PEDV_DATA_ENTRADA, PEDV_STATUS, "
+                              "QRV_MODIFICACAO) VALUES (" + c + ", 1, '" + entrada + "', '" + status + "', " +
+                              quando + ")");
+        f.ExecuteKeepingTimes("INSERT INTO PEDVENDA_ITEM (CODPEDVENDAITEM, CODPEDVENDA, CODPRODUTO, PEDI_QTDE, "
+                              "QRV_MODIFICACAO) VALUES (" + c + "0, " + c + ", 1, 2, " + quando + ")");
+        f.ExecuteKeepingTimes("INSERT INTO PEDVENDA_FECHAMENTO (CODPEDVENDFECHAMENTO, CODPEDVENDA, CODMOEDA, PEDF_VLR, "
+                              "QRV_MODIFICACAO) VALUES (" + c + "00, " + c + ", 1, 15.5, " + quando + ")");
+    }
+
+    int RemoteId(const std::string& tabela, int codigo) {
+        const auto mapa = f.Mapping(tabela);
+        const auto it = mapa.find(codigo);
+        return it == mapa.end() || it->second.empty() ? 0 : it->second.front();
+    }
+
+    std::vector<std::string> Paths() const {
+        std::vector<std::string> paths;
+        for (const auto& r : f.DataRequests()) paths.push_back(r.Method + " " + r.Path);
+        return paths;
+    }
+
+    long Position(const std::string& path) const {
+        const auto p = Paths();
+        return std::find(p.begin(), p.end(), path) - p.begin();
+    }
+
+    nlohmann::json BodyOf(const std::string& method, const std::string& path) const {
+        for (const auto& r : f.DataRequests()) {
+            if (r.Method == method && r.Path == path) return nlohmann::json::parse(r.Body);
+        }
+        ADD_FAILURE() << "no " << method << " " << path;
+        return {};
+    }
+
+    SyncFixture f;
+};
+
+TEST_F(SalesCycle, ReferencesGoFirstAndDocumentsCarryRemoteIdentifiers) {
+    Pedido(5, "31.12.2023", "Faturado");
+    Pedido(6, "01.01.2024", "Faturado");
+    f.RunCycle();
+    EXPECT_EQ(f.dmIntegracao->QtdeErros, 0);
+    EXPECT_EQ(f.log.Caption(), "Sicronizado 17 entidades!");
+
+    EXPECT_LT(Position("POST /produtounidades"), Position("POST /produtos"));
+    EXPECT_LT(Position("POST /produtogrupos"), Position("POST /produtos"));
+    EXPECT_LT(Position("POST /pessoas"), Position("POST /pedvendas"));
+    EXPECT_LT(Position("POST /pedvendas"), Position("POST /pedvendaitems"));
+    EXPECT_LT(Position("POST /pedvendaitems"), Position("POST /pedvendafechamentos"));
+
+    const auto produto = BodyOf("POST", "/produtos");
+    EXPECT_EQ(produto["codprodutogrupo"], RemoteId("PRODUTO_GRUPO", 1));
+    EXPECT_EQ(produto["codprodutounidade"], RemoteId("PRODUTO_UNIDADE", 1));
+    EXPECT_EQ(BodyOf("POST", "/pedvendas")["codpessoa"], RemoteId("PESSOA", 1));
+    const auto item = BodyOf("POST", "/pedvendaitems");
+    EXPECT_EQ(item["codpedvenda"], RemoteId("PEDVENDA", 6));
+    EXPECT_EQ(item["codproduto"], RemoteId("PRODUTO", 1));
+    const auto fechamento = BodyOf("POST", "/pedvendafechamentos");
+    EXPECT_EQ(fechamento["codpedvenda"], RemoteId("PEDVENDA", 6));
+    EXPECT_EQ(fechamento["codmoeda"], RemoteId("MOEDA", 1));
+
+    // Orders entered before 2024 are never sent, nor their items and closings.
+    EXPECT_EQ(f.Mapping("PEDVENDA").count(5), 0u);
+    EXPECT_EQ(f.Mapping("PEDVENDA_ITEM").count(50), 0u);
+    EXPECT_EQ(f.Mapping("PEDVENDA_FECHAMENTO").count(500), 0u);
+    EXPECT_EQ(f.Mapping("PEDVENDA_ITEM").count(60), 1u);
+    f.db.Execute("UPDATE PEDVENDA_ITEM SET PEDI_QTDE = 3 WHERE CODPEDVENDA = 5");
+    f.ClearRequests();
+    f.RunCycle();
+    EXPECT_TRUE(Paths().empty());
+}
+
+TEST_F(SalesCycle, FailedSalesSendsAreDeliveredByTheNextCycle) {
+    Pedido(6, "01.03.2024", "Faturado");
+    f.RunCycle();  // order 6 fully delivered
+    ASSERT_EQ(f.dmIntegracao->QtdeErros, 0);
+
+    Pedido(7, "01.03.2024", "Faturado", true);  // its closing will fail while its item is mapped
+    Pedido(8, "02.03.2024", "Aberto", true);    // its creation will fail: neither item nor closing follows
+    f.db.Execute("UPDATE PEDVENDA SET PEDV_DESC_VLR = 1 WHERE CODPEDVENDA = 6");  // its update will fail
+    f.service.InjectStatus({.Method = "PUT", .Resource = "pedvendas", .Status = 500});
+    f.service.InjectStatus({.Method = "POST", .Resource = "pedvendas", .Status = 500, .Skip = 1});
+    f.service.InjectStatus({.Method = "POST", .Resource = "pedvendafechamentos", .Status = 500});
+    f.ClearRequests();
+    f.RunCycle();
+    EXPECT_EQ(f.dmIntegracao->QtdeErros, 3);
+    EXPECT_EQ(f.Mapping("PEDVENDA").count(8), 0u);
+    EXPECT_EQ(f.Mapping("PEDVENDA_ITEM").count(70), 1u);
+    EXPECT_EQ(f.Mapping("PEDVENDA_FECHAMENTO").count(700), 0u);
+    const auto m = f.log.Messages();
+    for (const char* linha : {"Reenviar na pr\xF3xima integra\xE7\xE3o: PEDVENDA com 2 registro(s)",
+                              "Reenviar na pr\xF3xima integra\xE7\xE3o: PEDVENDA_ITEM com 1 registro(s)",
+                              "Reenviar na pr\xF3xima integra\xE7\xE3o: PEDVENDA_FECHAMENTO com 2 registro(s)"}) {
+        EXPECT_NE(std::find(m.begin(), m.end(), linha), m.end()) << linha;
+    }
+
+    f.ClearRequests();
+    f.RunCycle();
+    EXPECT_EQ(f.dmIntegracao->QtdeErros, 0);
+    auto paths = Paths();
+    std::sort(paths.begin(), paths.end());
+    EXPECT_EQ(paths, (std::vector<std::string>{"POST /pedvendafechamentos", "POST /pedvendafechamentos",
+                                               "POST /pedvendaitems", "POST /pedvendas",
+                                               "PUT /pedvendas/" + std::to_string(RemoteId("PEDVENDA", 6))}));
+    for (int pedido : {6, 7, 8}) {
+        SCOPED_TRACE(pedido);
+        EXPECT_EQ(f.Mapping("PEDVENDA").count(pedido), 1u);
+        EXPECT_EQ(f.Mapping("PEDVENDA_ITEM").count(pedido * 10), 1u);
+        EXPECT_EQ(f.Mapping("PEDVENDA_FECHAMENTO").count(pedido * 100), 1u);
+    }
+    EXPECT_EQ(BodyOf("PUT", "/pedvendas/" + std::to_string(RemoteId("PEDVENDA", 6)))["descVlr"], 1);
+
+    f.ClearRequests();
+    f.RunCycle();
+    EXPECT_TRUE(Paths().empty()) << "delivered documents are not sent again";
+}
+
+TEST_F(SalesCycle, AnInvoicedOrderWithARefusedItemIsOfferedAgain) {
+    Pedido(9, "20.02.2024", "Faturado");
+    f.service.InjectStatus({.Method = "POST", .Resource = "pedvendaitems", .Status = 422});
+    f.RunCycle();
+    EXPECT_EQ(f.dmIntegracao->QtdeErros, 1);
+    EXPECT_EQ(f.Mapping("PEDVENDA_ITEM").count(90), 0u);
+    f.ClearRequests();
+    f.RunCycle();
+    EXPECT_EQ(f.Mapping("PEDVENDA_ITEM").count(90), 1u);
+    EXPECT_NE(Position("POST /pedvendaitems"), static_cast<long>(Paths().size()));
+}
+
+}  // namespace
+}  // namespace quorvel::integration
