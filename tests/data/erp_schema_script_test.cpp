@@ -13,7 +13,8 @@ TEST(SplitSqlScript, EndsStatementsAtSemicolonsAndPsqlBodiesAtCaret) {
         "CREATE TABLE T (\n  A INTEGER\n);\n"
         "\n"
         "CREATE TRIGGER T_BI FOR T\nBEFORE INSERT\nAS\nBEGIN\n  NEW.A = 1;\nEND\n^\n"
-        "INSERT INTO T VALUES ('a;b');\n";
+        "INSERT INTO T VALUES ('a;b');\n"
+        "^\n";
     EXPECT_EQ(
         SplitSqlScript(script),
         (std::vector<std::string>{"CREATE TABLE T (\n  A INTEGER\n)",

@@ -33,7 +33,7 @@ std::vector<std::string> SplitSqlScript(std::string_view script) {
     std::string terminator = ";";
     std::string current;
     const auto finish = [&](std::string_view text) {
-        statements.emplace_back(TrimmedView(text));
+        if (!TrimmedView(text).empty()) statements.emplace_back(TrimmedView(text));
         current.clear();
     };
     std::size_t start = 0;
