@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -11,6 +12,8 @@
 #include "data/rep_padrao_dm.h"
 #include "integration/entity_descriptor.h"
 #include "integration/log_sink.h"
+#include "integration/send_outcome.h"
+#include "integration/token_renewal.h"
 #include "rest/rest_client.h"
 
 namespace quorvel::integration {
@@ -53,6 +56,13 @@ private:
         std::set<std::int32_t> idsRemotos;    // failed updates (remote identifiers)
     };
 
+    // Opens a pass's rows on the row cursor and returns their count as text ("#####" when
+    // counting fails).
+    std::string AbrirLinhas(const std::string& sql);
+    // Runs one row's protected send; a refused token is renewed and the row sent once more
+    // while the pass's renewal policy allows. `aoRenovar` runs after each renewal.
+    ResultadoEnvio EnviarLinha(RenovacaoToken& renovacao, const std::function<void()>& envio,
+                               const std::function<void()>& aoRenovar);
     void RegistrarFalha(const EntityDescriptor& entidade, bool atualizacao, const data::Field& chave);
     void ReenviarFalhasVenda(LogSink& log);
     std::set<std::int32_t> ChavesParaReenviar(const std::string& tabela);
