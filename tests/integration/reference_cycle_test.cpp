@@ -150,6 +150,9 @@ TEST_F(ReferenceCycle, StatementsAsRunCarryTheWindowSeams) {
     EXPECT_NE(trace.find("INTEGRACAO.TABELA = 'MOEDA') and ((MOEDA.QRV_MODIFICACAO >= "), std::string::npos);
     EXPECT_NE(trace.find("WHERE 1 = 1  and ((MOEDA.QRV_MODIFICACAO >= "), std::string::npos);
     EXPECT_NE(trace.find("UPDATE PAR_VENDA SET PARV_DATA_INTEGRACAO = '"), std::string::npos);
+    // The modules trace until they end: end them while the trace still goes to the test's folder.
+    f.dmIntegracao.reset();
+    f.dmAcesso.reset();
 }
 
 TEST_F(ReferenceCycle, RowsWithoutModificationTimeAndRowsMappedTwiceAreSentEveryTime) {
