@@ -15,6 +15,7 @@
 #include "app/headless_tray.h"
 #include "app/program_folder.h"
 #include "app/qt_presenter.h"
+#include "app/quit_on_signal.h"
 #include "app/stream_presenter.h"
 #include "app/tray_icon_image.h"
 #include "catalogue/catalogo.h"
@@ -50,6 +51,8 @@ int RunWindowed(int argc, char** argv, bool startVisible) {
     int status = StartUpFailed;
     app::RunGuarded(notices, [&] {
         data::TdmAcesso dmAcesso(app::ProgramFolder(), notices);
+        // After the database client has put in its own signal handlers, before the first cycle.
+        app::QuitOnSignal quitOnSignal;
         integration::TdmIntegracao dmIntegracao(dmAcesso, catalogue::Catalogo());
         app::TfrmIntegracao frmIntegracao(dmAcesso, dmIntegracao, notices, startVisible);
         QObject::connect(&frmIntegracao, &app::TfrmIntegracao::EndRequested, &application, &QCoreApplication::quit,
@@ -72,6 +75,8 @@ int RunHeadless(int argc, char** argv) {
     int status = StartUpFailed;
     app::RunGuarded(notices, [&] {
         data::TdmAcesso dmAcesso(app::ProgramFolder(), notices);
+        // After the database client has put in its own signal handlers, before the first cycle.
+        app::QuitOnSignal quitOnSignal;
         integration::TdmIntegracao dmIntegracao(dmAcesso, catalogue::Catalogo());
         app::HeadlessTray tray(dmAcesso, dmIntegracao, notices, std::cout);
         status = RunEventLoop(application, notices);

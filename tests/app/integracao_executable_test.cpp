@@ -1,12 +1,19 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "tests/support/temp_dir.h"
+#include "tools/balcora-standin/balcora_standin.h"
 
 namespace quorvel::app {
 namespace {
@@ -41,6 +48,64 @@ TEST(IntegracaoExecutable, HiddenStartWithoutADisplayEndsOnAFailedStartUp) {
     const ProcessRun run = RunWithoutDisplay(folder, "");
     EXPECT_EQ(run.status, 1);  // ended by itself, not by the timeout
     EXPECT_THAT(run.err, ::testing::StartsWith("N\xC3\xA3o foi possivel conectar com a base de dados"));
+}
+
+// Polls until the predicate holds or the time is up.
+template <typename Predicate>
+bool WaitFor(Predicate done, std::chrono::seconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+TEST(IntegracaoExecutable, HiddenStartWithoutADisplayCyclesUntilTerminated) {
+    standin::StandinOptions options;
+    options.Accounts.push_back({"caixa@loja.example", "segredo"});
+    standin::BalcoraStandin service(options);
+    service.Start();
+
+    // The database is made by another process, so that only the program attaches to it.
+    test_support::TempDir folder;
+    const std::string database = folder.File("erp.fdb");
+    const std::string make = "'" ERP_SAMPLE_EXE "' --out '" + database + "' --size 1 --url '" + service.BaseUrl() +
+                             "' --login caixa@loja.example --password segredo >/dev/null";
+    ASSERT_EQ(std::system(make.c_str()), 0);
+    std::ofstream(folder.File("database.ini"), std::ios::binary)
+        << "DriverName=Interbase\r\nDatabase=" << database
+        << "\r\nRoleName=RoleName\r\nUser_Name=SYSDBA\r\nPassword=masterkey\r\nServerCharSet=\r\n"
+           "SQLDialect=3\r\nErrorResourceFile=\r\nLocaleCode=0000\r\nBlobSize=-1\r\nCommitRetain=False\r\n"
+           "WaitOnLocks=True\r\nInterbase TransIsolation=ReadCommited\r\nTrim Char=False\r\n";
+
+    const std::string out = folder.File("out.txt");
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+        unsetenv("QT_QPA_PLATFORM");
+        setenv("QUORVEL_DIR", folder.Folder().c_str(), 1);
+        if (freopen(out.c_str(), "w", stdout) == nullptr) _exit(126);
+        execl(QUORVEL_INTEGRACAO_EXE, QUORVEL_INTEGRACAO_EXE, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+
+    const bool cycled = WaitFor(
+        [&] { return test_support::ReadFile(out).find("Sicronizado 17 entidades!") != std::string::npos; },
+        std::chrono::seconds(60));
+    kill(child, SIGTERM);
+    int raw = 0;
+    const bool ended = WaitFor([&] { return waitpid(child, &raw, WNOHANG) == child; }, std::chrono::seconds(20));
+    if (!ended) {
+        kill(child, SIGKILL);
+        waitpid(child, &raw, 0);
+    }
+    EXPECT_TRUE(cycled) << test_support::ReadFile(out);
+    EXPECT_TRUE(ended) << "still running after SIGTERM";
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << "raw status " << raw;
+    EXPECT_EQ(service.LoginCount(), 1);
 }
 
 }  // namespace
