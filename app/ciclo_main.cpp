@@ -1,9 +1,9 @@
 #include <iostream>
 
+#include "app/box_notices.h"
 #include "app/ciclo_command.h"
 #include "app/handler_guard.h"
 #include "app/program_folder.h"
-#include "app/box_notices.h"
 #include "app/stream_presenter.h"
 
 int main() {
