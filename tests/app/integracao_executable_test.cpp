@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/support/sample_program_folder.h"
 #include "tests/support/temp_dir.h"
 #include "tools/balcora-standin/balcora_standin.h"
 
@@ -67,17 +68,8 @@ TEST(IntegracaoExecutable, HiddenStartWithoutADisplayCyclesUntilTerminated) {
     standin::BalcoraStandin service(options);
     service.Start();
 
-    // The database is made by another process, so that only the program attaches to it.
-    test_support::TempDir folder;
-    const std::string database = folder.File("erp.fdb");
-    const std::string make = "'" ERP_SAMPLE_EXE "' --out '" + database + "' --size 1 --url '" + service.BaseUrl() +
-                             "' --login caixa@loja.example --password segredo >/dev/null";
-    ASSERT_EQ(std::system(make.c_str()), 0);
-    std::ofstream(folder.File("database.ini"), std::ios::binary)
-        << "DriverName=Interbase\r\nDatabase=" << database
-        << "\r\nRoleName=RoleName\r\nUser_Name=SYSDBA\r\nPassword=masterkey\r\nServerCharSet=\r\n"
-           "SQLDialect=3\r\nErrorResourceFile=\r\nLocaleCode=0000\r\nBlobSize=-1\r\nCommitRetain=False\r\n"
-           "WaitOnLocks=True\r\nInterbase TransIsolation=ReadCommited\r\nTrim Char=False\r\n";
+    const test_support::SampleProgramFolder folder(ERP_SAMPLE_EXE, 1, service.BaseUrl(), "caixa@loja.example",
+                                                   "segredo");
 
     const std::string out = folder.File("out.txt");
     const pid_t child = fork();

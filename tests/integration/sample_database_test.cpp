@@ -2,15 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
-
 #include "catalogue/catalogo.h"
 #include "data/dm_acesso.h"
 #include "integration/dm_integracao.h"
 #include "tests/support/recording_notices.h"
 #include "tests/support/sync_fixture.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/sample_program_folder.h"
 #include "tools/balcora-standin/balcora_standin.h"
 
 namespace quorvel::integration {
@@ -22,14 +19,8 @@ TEST(SampleDatabase, AFullCycleDeliversEverythingAndTheNextSendsNothing) {
     standin::BalcoraStandin service(options);
     service.Start();
 
-    test_support::TempDir pasta;
-    const std::string banco = pasta.File("erp.fdb");
-    const std::string comando = std::string(ERP_SAMPLE) + " --out " + banco + " --size 300 --url " +
-                                service.BaseUrl() + " --login gerente@restaurante.com.br --password cozinha";
-    ASSERT_EQ(std::system(comando.c_str()), 0) << comando;
-    pasta.WriteFile("database.ini", "DriverName=Interbase\r\nDatabase=" + banco +
-                                        "\r\nRoleName=RoleName\r\nUser_Name=SYSDBA\r\nPassword=masterkey\r\n"
-                                        "ServerCharSet=\r\nSQLDialect=3\r\n");
+    const test_support::SampleProgramFolder pasta(ERP_SAMPLE, 300, service.BaseUrl(), "gerente@restaurante.com.br",
+                                                  "cozinha");
 
     test_support::RecordingNotices notices;
     data::TdmAcesso dmAcesso(pasta.Folder(), notices);
