@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "integration/engine_text.h"
+#include "integration/sales_tables.h"
 
 namespace quorvel::integration {
 
@@ -22,8 +23,6 @@ const char* const ClosingStatementsRemarcacao[] = {
     "(PEDVENDA.PEDV_STATUS = 'Faturado') AND (PEDVENDA.PEDV_DATA_ENTRADA >= '19.02.2024') AND ((select count(*) "
     "from integracao where tabela = 'PEDVENDA_ITEM' and integracao.codigo = PEDVENDA_ITEM.codpedvendaitem) = 0)) ",
 };
-
-const char* const TabelasVenda[] = {"PEDVENDA", "PEDVENDA_ITEM", "PEDVENDA_FECHAMENTO"};
 
 }  // namespace
 

@@ -12,6 +12,7 @@
 
 #include "integration/dm_integracao.h"
 #include "integration/engine_text.h"
+#include "integration/sales_tables.h"
 
 namespace quorvel::integration {
 
@@ -36,10 +37,6 @@ std::vector<std::string> ListasEmLotes(const std::set<std::int32_t>& chaves) {
     }
     if (n > 0) listas.push_back(lista);
     return listas;
-}
-
-bool EhTabelaVenda(const std::string& tabela) {
-    return tabela == "PEDVENDA" || tabela == "PEDVENDA_ITEM" || tabela == "PEDVENDA_FECHAMENTO";
 }
 
 std::string ColunaChave(const EntityDescriptor& entidade) {
@@ -98,7 +95,7 @@ std::set<std::int32_t> TdmIntegracao::ChavesParaReenviar(const std::string& tabe
 }
 
 void TdmIntegracao::ReenviarFalhasVenda(LogSink& log) {
-    for (const char* tabela : {"PEDVENDA", "PEDVENDA_ITEM", "PEDVENDA_FECHAMENTO"}) {
+    for (const char* tabela : TabelasVenda) {
         const std::set<std::int32_t> chaves = ChavesParaReenviar(tabela);
         if (chaves.empty()) continue;
         std::string coluna;
