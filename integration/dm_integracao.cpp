@@ -9,6 +9,7 @@ namespace quorvel::integration {
 
 namespace {
 
+// clang-format off
 const char* const ClosingStatementsRemarcacao[] = {
     "update pedvenda set QRV_MODIFICACAO = 'now' where codpedvenda in (SELECT PEDVENDA.CODPEDVENDA FROM "
     "PEDVENDA_ITEM INNER JOIN PEDVENDA ON (PEDVENDA_ITEM.CODPEDVENDA = PEDVENDA.CODPEDVENDA) WHERE "
@@ -23,6 +24,7 @@ const char* const ClosingStatementsRemarcacao[] = {
     "(PEDVENDA.PEDV_STATUS = 'Faturado') AND (PEDVENDA.PEDV_DATA_ENTRADA >= '19.02.2024') AND ((select count(*) "
     "from integracao where tabela = 'PEDVENDA_ITEM' and integracao.codigo = PEDVENDA_ITEM.codpedvendaitem) = 0)) ",
 };
+// clang-format on
 
 }  // namespace
 

@@ -14,6 +14,8 @@ std::string ForEachRow(int count, const std::string& declarations, const std::st
            ") DO BEGIN " + body + " N = N + 1; END END";
 }
 
+// Hand-aligned tables and SQL texts: kept as written.
+// clang-format off
 struct Prato {
     const char* descricao;
     int grupo;
@@ -214,3 +216,4 @@ std::vector<SampleStatement> BulkStatements(const SampleSize& size) {
 }
 
 }  // namespace quorvel::erp_sample
+// clang-format on

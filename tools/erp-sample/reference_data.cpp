@@ -28,6 +28,8 @@ std::string N(double value) { return std::to_string(value); }
 std::string N(int value) { return std::to_string(value); }
 const std::string Null = "NULL";
 
+// Hand-aligned tables and SQL texts: kept as written.
+// clang-format off
 void Moedas(std::vector<std::string>& out) {
     struct Moeda {
         const char* descricao;
@@ -287,3 +289,4 @@ std::vector<std::string> ReferenceStatements(const ServiceSettings& service) {
 }
 
 }  // namespace quorvel::erp_sample
+// clang-format on
