@@ -20,7 +20,8 @@ void RunCheckedCycle(data::TdmAcesso& dmAcesso, integration::TdmIntegracao& dmIn
         dmAcesso.RequestSessionToken(url, login, senha, token);
         dmAcesso.TrocarToken(token);
     }
-    if (dmAcesso.ParGeral("PARG_BALCORA_TOKEN").empty()) win.MostrarErro("O token JWT n\xE3o foi autenticado!");
+    if (dmAcesso.ParGeral("PARG_BALCORA_TOKEN").empty())
+        win.MostrarErro("O token JWT n\xE3o foi autenticado!");
 
     dmIntegracao.ExecutarIntegracao(panel, log);
 }

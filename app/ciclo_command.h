@@ -7,9 +7,9 @@ namespace quorvel::app {
 
 // Exit statuses of the one-cycle command.
 enum CicloStatus : int {
-    CicloClean = 0,        // the cycle ran to its end and no record failed
+    CicloClean = 0,         // the cycle ran to its end and no record failed
     CicloRecordErrors = 1,  // the cycle ran to its end and some records failed
-    CicloNotRun = 2,        // start-up failed, a setting or the login was missing, or an error ended the cycle
+    CicloNotRun = 2,  // start-up failed, a setting or the login was missing, or an error ended the cycle
 };
 
 // The console command: the tray program's start-up on programFolder, then one run of the

@@ -42,7 +42,10 @@ QString Text(const char* cp1252) {
 
 TfrmIntegracao::TfrmIntegracao(data::TdmAcesso& dmAcesso, integration::TdmIntegracao& dmIntegracao,
                                ErrorDisplay& errorDisplay, bool startVisible)
-    : dmAcesso_(dmAcesso), dmIntegracao_(dmIntegracao), errorDisplay_(errorDisplay), startVisible_(startVisible) {
+    : dmAcesso_(dmAcesso),
+      dmIntegracao_(dmIntegracao),
+      errorDisplay_(errorDisplay),
+      startVisible_(startVisible) {
     BuildComponents();
     log_ = std::make_unique<MemoLog>(*memLog);
     panel_ = std::make_unique<LabelPanel>(*pnlTitulo);

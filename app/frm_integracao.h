@@ -31,8 +31,8 @@ class TfrmIntegracao : public QWidget {
     Q_OBJECT
 
 public:
-    TfrmIntegracao(data::TdmAcesso& dmAcesso, integration::TdmIntegracao& dmIntegracao, ErrorDisplay& errorDisplay,
-                   bool startVisible);
+    TfrmIntegracao(data::TdmAcesso& dmAcesso, integration::TdmIntegracao& dmIntegracao,
+                   ErrorDisplay& errorDisplay, bool startVisible);
     ~TfrmIntegracao() override;
 
     QLabel* pnlTitulo;

@@ -22,8 +22,8 @@ class HeadlessTray : public QObject {
     Q_OBJECT
 
 public:
-    HeadlessTray(data::TdmAcesso& dmAcesso, integration::TdmIntegracao& dmIntegracao, ErrorDisplay& errorDisplay,
-                 std::ostream& logStream);
+    HeadlessTray(data::TdmAcesso& dmAcesso, integration::TdmIntegracao& dmIntegracao,
+                 ErrorDisplay& errorDisplay, std::ostream& logStream);
 
     QTimer* tmrImpressao;
 

@@ -55,8 +55,8 @@ int RunWindowed(int argc, char** argv, bool startVisible) {
         app::QuitOnSignal quitOnSignal;
         integration::TdmIntegracao dmIntegracao(dmAcesso, catalogue::Catalogo());
         app::TfrmIntegracao frmIntegracao(dmAcesso, dmIntegracao, notices, startVisible);
-        QObject::connect(&frmIntegracao, &app::TfrmIntegracao::EndRequested, &application, &QCoreApplication::quit,
-                         Qt::QueuedConnection);
+        QObject::connect(&frmIntegracao, &app::TfrmIntegracao::EndRequested, &application,
+                         &QCoreApplication::quit, Qt::QueuedConnection);
         if (startVisible) {
             frmIntegracao.show();
         } else if (!QSystemTrayIcon::isSystemTrayAvailable()) {

@@ -49,9 +49,10 @@ Options Parse(int argc, char** argv) {
 void MakeCertificate(const test_support::TempDir& dir, standin::StandinOptions& options) {
     options.CertFile = dir.File("cert.pem");
     options.KeyFile = dir.File("key.pem");
-    const std::string command = "openssl req -x509 -newkey rsa:2048 -nodes -subj /CN=127.0.0.1 -addext "
-                                "subjectAltName=IP:127.0.0.1 -days 2 -keyout '" + options.KeyFile + "' -out '" +
-                                options.CertFile + "' 2>/dev/null";
+    const std::string command =
+        "openssl req -x509 -newkey rsa:2048 -nodes -subj /CN=127.0.0.1 -addext "
+        "subjectAltName=IP:127.0.0.1 -days 2 -keyout '" +
+        options.KeyFile + "' -out '" + options.CertFile + "' 2>/dev/null";
     if (std::system(command.c_str()) != 0) throw std::runtime_error("openssl could not make a certificate");
     setenv("CURL_CA_BUNDLE", options.CertFile.c_str(), 1);
 }
@@ -80,7 +81,8 @@ int main(int argc, char** argv) try {
     integration::TdmIntegracao dmIntegracao(dmAcesso, catalogue::Catalogo());
     test_support::RecordingLog log;
     std::string token;
-    dmAcesso.RequestSessionToken(dmAcesso.ParGeral("PARG_BALCORA_URL"), dmAcesso.ParGeral("PARG_BALCORA_LOGIN"),
+    dmAcesso.RequestSessionToken(dmAcesso.ParGeral("PARG_BALCORA_URL"),
+                                 dmAcesso.ParGeral("PARG_BALCORA_LOGIN"),
                                  dmAcesso.ParGeral("PARG_BALCORA_SENHA"), token);
     dmAcesso.TrocarToken(token);
 

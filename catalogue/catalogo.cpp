@@ -18,20 +18,10 @@ std::vector<integration::EntityDescriptor> Compor(const std::vector<EntityDefini
 
 std::vector<integration::EntityDescriptor> Catalogo() {
     return Compor({
-        ResControle(),
-        Moeda(),
-        FormaPagamento(),
-        ResGarcon(),
-        CentCusto(),
-        ProdutoUnidade(),
-        ProdutoGrupo(),
-        PessoaGrupo(),
-        Banco(),
-        Pessoa(),
+        ResControle(), Moeda(), FormaPagamento(), ResGarcon(), CentCusto(), ProdutoUnidade(), ProdutoGrupo(),
+        PessoaGrupo(), Banco(), Pessoa(),
         Produto(),  // after its units and groups
-        ParGeral(),
-        ParRestaurante(),
-        ParVenda(),
+        ParGeral(), ParRestaurante(), ParVenda(),
         PedVenda(),            // after its customers
         PedVendaItem(),        // after its orders and products
         PedVendaFechamento(),  // after its orders and payment means

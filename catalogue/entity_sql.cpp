@@ -74,9 +74,7 @@ std::string TextoInsert(const EntityDefinition& entidade) {
     if (entidade.Vinculo == VinculoPedido::Filho) sql += JoinOrder(entidade);
     sql += " " + NotMapped(entidade);
     switch (entidade.Vinculo) {
-        case VinculoPedido::Nenhum:
-            sql += " ";
-            break;
+        case VinculoPedido::Nenhum: sql += " "; break;
         case VinculoPedido::Filho:
             // An item or closing is created only after its order has a remote identifier.
             sql += " AND (" + RemoteIdOf("PEDVENDA", entidade.Tabela, "CODPEDVENDA") + " > 0)";

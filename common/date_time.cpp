@@ -28,7 +28,12 @@ DateTime DateTime::LocalNow() {
     localtime_r(&t, &tm);
     const auto sinceSecond =
         std::chrono::duration_cast<std::chrono::microseconds>(now.time_since_epoch()).count() % 1000000;
-    return DateTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec,
+    return DateTime{tm.tm_year + 1900,
+                    tm.tm_mon + 1,
+                    tm.tm_mday,
+                    tm.tm_hour,
+                    tm.tm_min,
+                    tm.tm_sec,
                     static_cast<int>(sinceSecond / 100)};
 }
 
@@ -53,8 +58,13 @@ DateTime DateTime::FromTotalSeconds(std::int64_t seconds) {
     const unsigned d = doy - (153 * mp + 2) / 5 + 1;
     const unsigned m = mp < 10 ? mp + 3 : mp - 9;
     const auto y = static_cast<int>(yoe + era * 400 + (m <= 2));
-    return DateTime{y, static_cast<int>(m), static_cast<int>(d), static_cast<int>(rest / 3600),
-                    static_cast<int>(rest % 3600 / 60), static_cast<int>(rest % 60), 0};
+    return DateTime{y,
+                    static_cast<int>(m),
+                    static_cast<int>(d),
+                    static_cast<int>(rest / 3600),
+                    static_cast<int>(rest % 3600 / 60),
+                    static_cast<int>(rest % 60),
+                    0};
 }
 
 }  // namespace quorvel::common

@@ -32,7 +32,8 @@ public:
     explicit TzynFuncoesWin(Notices& notices) : notices_(notices) {}
 
     // Warning box; raises the silent abort afterwards only when abortAfter is set.
-    void MostrarAviso(const std::string& message, bool abortAfter = false, FocusControl* focusControl = nullptr);
+    void MostrarAviso(const std::string& message, bool abortAfter = false,
+                      FocusControl* focusControl = nullptr);
     // Error box, then always the silent abort.
     [[noreturn]] void MostrarErro(const std::string& message, FocusControl* focusControl = nullptr);
 

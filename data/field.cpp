@@ -22,8 +22,7 @@ std::string DateText(const common::DateTime& value) {
 std::string Field::AsString() const {
     if (IsNull) return {};
     switch (Class) {
-        case ValueClass::Integer32:
-            return std::to_string(IntegerValue);
+        case ValueClass::Integer32: return std::to_string(IntegerValue);
         case ValueClass::Float: {
             // Fifteen significant digits with the regional decimal comma.
             char text[32];
@@ -33,16 +32,14 @@ std::string Field::AsString() const {
                 if (c == '.') c = ',';
             return result;
         }
-        case ValueClass::Date:
-            return DateText(DateTimeValue);
+        case ValueClass::Date: return DateText(DateTimeValue);
         case ValueClass::DateTime: {
             char time[16];
             std::snprintf(time, sizeof time, " %02d:%02d:%02d", DateTimeValue.Hour, DateTimeValue.Minute,
                           DateTimeValue.Second);
             return DateText(DateTimeValue) + time;
         }
-        case ValueClass::Other:
-            break;
+        case ValueClass::Other: break;
     }
     return Text;
 }
@@ -54,8 +51,7 @@ std::int32_t Field::AsInteger() const {
                                  "'");
     };
     switch (Class) {
-        case ValueClass::Integer32:
-            return IntegerValue;
+        case ValueClass::Integer32: return IntegerValue;
         case ValueClass::Float:
             if (std::trunc(FloatValue) != FloatValue ||
                 FloatValue < std::numeric_limits<std::int32_t>::min() ||
@@ -70,8 +66,7 @@ std::int32_t Field::AsInteger() const {
             return value;
         }
         case ValueClass::Date:
-        case ValueClass::DateTime:
-            break;
+        case ValueClass::DateTime: break;
     }
     throw notInteger();
 }

@@ -21,9 +21,9 @@ struct Field {
     std::string Name;  // the column's alias as the database reports it, case kept
     ValueClass Class = ValueClass::Other;
     bool IsNull = true;
-    std::int32_t IntegerValue = 0;     // Integer32
-    double FloatValue = 0;             // Float
-    common::DateTime DateTimeValue;    // Date (time part zero) and DateTime
+    std::int32_t IntegerValue = 0;   // Integer32
+    double FloatValue = 0;           // Float
+    common::DateTime DateTimeValue;  // Date (time part zero) and DateTime
     // Other: the text form. SMALLINT/BIGINT in decimal; exact decimals with a decimal comma
     // ("12,50"); CHAR with its trailing blanks; text blobs whole; TIME as hh:nn:ss.
     std::string Text;

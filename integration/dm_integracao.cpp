@@ -39,7 +39,9 @@ TdmIntegracao::TdmIntegracao(data::TdmAcesso& dmAcesso, std::vector<EntityDescri
     DataModuleCreate();
 }
 
-std::string TdmIntegracao::Parametro(const char* coluna) const { return dmAcesso_.ParGeral(coluna); }
+std::string TdmIntegracao::Parametro(const char* coluna) const {
+    return dmAcesso_.ParGeral(coluna);
+}
 
 void TdmIntegracao::ExecutarIntegracao(ProgressPanel& panel, LogSink& log) {
     ultimoCicloCompleto_ = false;
@@ -64,12 +66,14 @@ void TdmIntegracao::ExecutarIntegracao(ProgressPanel& panel, LogSink& log) {
 
     const int total = static_cast<int>(entidades_.size());
     for (int i = 0; i < total; ++i) {
-        IntegrarEntidade(entidades_[static_cast<std::size_t>(i)], RotuloEtapa(i + 1, total), panel, dataCiclo, log);
+        IntegrarEntidade(entidades_[static_cast<std::size_t>(i)], RotuloEtapa(i + 1, total), panel, dataCiclo,
+                         log);
         log.Repaint();
     }
 
     if (QtdeErros == 0) {
-        dmAcesso_.ExecutarSQL("UPDATE PAR_VENDA SET PARV_DATA_INTEGRACAO = " + LiteralSqlDataHora(dataCiclo) + " ");
+        dmAcesso_.ExecutarSQL("UPDATE PAR_VENDA SET PARV_DATA_INTEGRACAO = " + LiteralSqlDataHora(dataCiclo) +
+                              " ");
     }
 
     const std::string sincronizado = "Sicronizado " + std::to_string(total) + " entidades!";
@@ -85,8 +89,8 @@ void TdmIntegracao::ExecutarIntegracao(ProgressPanel& panel, LogSink& log) {
     // The sales tables' windows move to the cycle time (not to the end of the cycle: a
     // document changed while the cycle ran must fall into the next window).
     for (const char* tabela : TabelasVenda) {
-        dmAcesso_.ExecutarSQL("update integracao_tabela set data_integracao = " + LiteralSqlDataHora(dataCiclo) +
-                              " where tabela = " + QuotarSql(tabela));
+        dmAcesso_.ExecutarSQL("update integracao_tabela set data_integracao = " +
+                              LiteralSqlDataHora(dataCiclo) + " where tabela = " + QuotarSql(tabela));
     }
     for (const char* remarcacao : ClosingStatementsRemarcacao) dmAcesso_.ExecutarSQL(remarcacao);
     ReenviarFalhasVenda(log);
@@ -111,7 +115,8 @@ common::DateTime TdmIntegracao::LerDataIntegracao(const std::string& tabela) {
     q.SetCommandText("select max(DATA_INTEGRACAO) as DATA_INTEGRACAO from INTEGRACAO_TABELA where TABELA = " +
                      QuotarSql(tabela));
     q.Open();
-    if (!q.Eof() && !q.FieldByName("DATA_INTEGRACAO").IsNull) return q.FieldByName("DATA_INTEGRACAO").DateTimeValue;
+    if (!q.Eof() && !q.FieldByName("DATA_INTEGRACAO").IsNull)
+        return q.FieldByName("DATA_INTEGRACAO").DateTimeValue;
 
     q.Close();
     q.SetCommandText("select min(QRV_MODIFICACAO) as DATA_INTEGRACAO from " + tabela);
@@ -127,19 +132,21 @@ void TdmIntegracao::GravarDataIntegracao(const std::string& tabela, const common
     q.Open();
     const bool existe = q.FieldByName("QTDE").AsInteger() > 0;
     if (existe) {
-        dmAcesso_.ExecutarSQL(" UPDATE INTEGRACAO_TABELA  SET DATA_INTEGRACAO = " + LiteralSqlDataHora(valor) +
-                              " WHERE TABELA = " + QuotarSql(tabela));
+        dmAcesso_.ExecutarSQL(" UPDATE INTEGRACAO_TABELA  SET DATA_INTEGRACAO = " +
+                              LiteralSqlDataHora(valor) + " WHERE TABELA = " + QuotarSql(tabela));
     } else {
         dmAcesso_.ExecutarSQL(
-            "INSERT INTO INTEGRACAO_TABELA (    CODINTEGRACAOTABELA,    TABELA,    DATA_INTEGRACAO)  VALUES (    "
+            "INSERT INTO INTEGRACAO_TABELA (    CODINTEGRACAOTABELA,    TABELA,    DATA_INTEGRACAO)  VALUES "
+            "(    "
             "GEN_ID(GEN_INTEGRACAO_TABELA, 1),    " +
             QuotarSql(tabela) + ", " + "   " + LiteralSqlDataHora(valor) + " )");
     }
 }
 
 void TdmIntegracao::GravarIntegracao(const std::string& tabela, std::int32_t codigo, std::int32_t id) {
-    dmAcesso_.ExecutarSQL("INSERT INTO INTEGRACAO (    TABELA,    CODIGO,    ID)  VALUES (    " + QuotarSql(tabela) +
-                          ", " + "   " + std::to_string(codigo) + ", " + "   " + std::to_string(id) + " )");
+    dmAcesso_.ExecutarSQL("INSERT INTO INTEGRACAO (    TABELA,    CODIGO,    ID)  VALUES (    " +
+                          QuotarSql(tabela) + ", " + "   " + std::to_string(codigo) + ", " + "   " +
+                          std::to_string(id) + " )");
 }
 
 void TdmIntegracao::RenovarToken() {

@@ -40,10 +40,12 @@ public:
                           const common::DateTime& dataCiclo, LogSink& log);
     common::DateTime LerDataIntegracao(const std::string& tabela);
     void GravarDataIntegracao(const std::string& tabela, const common::DateTime& valor);
-    void SincronizarAtualizacoes(const EntityDescriptor& entidade, const std::string& etapa, ProgressPanel& panel,
-                                 const common::DateTime& inicio, const common::DateTime& fim, LogSink& log);
-    void SincronizarInclusoes(const EntityDescriptor& entidade, const std::string& etapa, ProgressPanel& panel,
-                              const common::DateTime& inicio, const common::DateTime& fim, LogSink& log);
+    void SincronizarAtualizacoes(const EntityDescriptor& entidade, const std::string& etapa,
+                                 ProgressPanel& panel, const common::DateTime& inicio,
+                                 const common::DateTime& fim, LogSink& log);
+    void SincronizarInclusoes(const EntityDescriptor& entidade, const std::string& etapa,
+                              ProgressPanel& panel, const common::DateTime& inicio,
+                              const common::DateTime& fim, LogSink& log);
     void GravarIntegracao(const std::string& tabela, std::int32_t codigo, std::int32_t id);
 
     const std::vector<EntityDescriptor>& Entidades() const { return entidades_; }

@@ -12,8 +12,8 @@ std::string DataHoraSistema(const common::DateTime& valor) {
     if (valor.IsMidnight()) {
         std::snprintf(buffer, sizeof buffer, "%02d/%02d/%04d", valor.Day, valor.Month, valor.Year);
     } else {
-        std::snprintf(buffer, sizeof buffer, "%02d/%02d/%04d %02d:%02d:%02d", valor.Day, valor.Month, valor.Year,
-                      valor.Hour, valor.Minute, valor.Second);
+        std::snprintf(buffer, sizeof buffer, "%02d/%02d/%04d %02d:%02d:%02d", valor.Day, valor.Month,
+                      valor.Year, valor.Hour, valor.Minute, valor.Second);
     }
     return buffer;
 }
@@ -39,9 +39,12 @@ std::string LinhaLog(std::string_view mensagem) {
     return DataHoraSistema(common::DateTime::LocalNow()) + " - " + std::string(mensagem);
 }
 
-std::string RotuloEtapa(int etapa, int total) { return std::to_string(etapa) + "/" + std::to_string(total); }
+std::string RotuloEtapa(int etapa, int total) {
+    return std::to_string(etapa) + "/" + std::to_string(total);
+}
 
-std::string CondicaoJanela(std::string_view tabela, const common::DateTime& inicio, const common::DateTime& fim) {
+std::string CondicaoJanela(std::string_view tabela, const common::DateTime& inicio,
+                           const common::DateTime& fim) {
     const std::string t(tabela);
     return "and ((" + t + ".QRV_MODIFICACAO >= " + LiteralSqlDataHora(inicio) + " and " + t +
            ".QRV_MODIFICACAO <= " + LiteralSqlDataHora(fim) + ")" + " or " + t + ".QRV_MODIFICACAO is null)";

@@ -18,7 +18,8 @@ std::string LinhaLog(std::string_view mensagem);
 // "4/17".
 std::string RotuloEtapa(int etapa, int total);
 // The change-window condition a pass appends to its select, beginning "and ((" (no blank).
-std::string CondicaoJanela(std::string_view tabela, const common::DateTime& inicio, const common::DateTime& fim);
+std::string CondicaoJanela(std::string_view tabela, const common::DateTime& inicio,
+                           const common::DateTime& fim);
 // A decimal 32-bit integer as the service and the database hand it over; raises
 // common::Exception "'<text>' is not a valid integer value" otherwise.
 int TextoParaInteiro(std::string_view texto);

@@ -9,9 +9,10 @@ void TdmIntegracao::SincronizarInclusoes(const EntityDescriptor& entidade, const
                                          ProgressPanel& panel, const common::DateTime& inicio,
                                          const common::DateTime& fim, LogSink& log) {
     // The insert texts end in a blank or an apostrophe: the condition follows without one.
-    const std::string quantidade = AbrirLinhas(entidade.InsertSql + CondicaoJanela(entidade.Tabela, inicio, fim));
-    log.AddLine(LinhaLog("Sicronizar: " + etapa + " -- inserir na tabela: " + entidade.Tabela + " com " + quantidade +
-                         " registro(s)"));
+    const std::string quantidade =
+        AbrirLinhas(entidade.InsertSql + CondicaoJanela(entidade.Tabela, inicio, fim));
+    log.AddLine(LinhaLog("Sicronizar: " + etapa + " -- inserir na tabela: " + entidade.Tabela + " com " +
+                         quantidade + " registro(s)"));
 
     data::SqlQuery& linhas = dmAcesso_.sqlVariant_3;
     const std::string url = Parametro("PARG_BALCORA_URL") + "/" + entidade.Resource;
@@ -28,13 +29,16 @@ void TdmIntegracao::SincronizarInclusoes(const EntityDescriptor& entidade, const
         const ResultadoEnvio r = EnviarLinha(
             renovacao,
             [&] {
-                const std::string corpo = GerarCorpoJson(linhas.Fields(), entidade.KeyMember, entidade.KeyInBody);
-                const std::string resposta = RestClient.CreateResource(url)
-                                                 .AddAcceptType("application/json")
-                                                 .AddHeader("Authorization", "Bearer " + Parametro("PARG_BALCORA_TOKEN"))
-                                                 .SetContentType("application/json")
-                                                 .PostContent(corpo);
-                const std::int32_t id = TextoParaInteiro(rest::ParseObject(resposta)->MemberText(entidade.KeyMember));
+                const std::string corpo =
+                    GerarCorpoJson(linhas.Fields(), entidade.KeyMember, entidade.KeyInBody);
+                const std::string resposta =
+                    RestClient.CreateResource(url)
+                        .AddAcceptType("application/json")
+                        .AddHeader("Authorization", "Bearer " + Parametro("PARG_BALCORA_TOKEN"))
+                        .SetContentType("application/json")
+                        .PostContent(corpo);
+                const std::int32_t id =
+                    TextoParaInteiro(rest::ParseObject(resposta)->MemberText(entidade.KeyMember));
                 const std::int32_t codigo = linhas.FieldByName(entidade.KeyMember).AsInteger();
                 GravarIntegracao(entidade.Tabela, codigo, id);
                 ++QtdeInserts;

@@ -47,7 +47,8 @@ std::string ColunaChave(const EntityDescriptor& entidade) {
 
 }  // namespace
 
-void TdmIntegracao::RegistrarFalha(const EntityDescriptor& entidade, bool atualizacao, const data::Field& chave) {
+void TdmIntegracao::RegistrarFalha(const EntityDescriptor& entidade, bool atualizacao,
+                                   const data::Field& chave) {
     if (!EhTabelaVenda(entidade.Tabela) || chave.IsNull) return;
     std::int32_t valor;
     try {
@@ -86,8 +87,8 @@ std::set<std::int32_t> TdmIntegracao::ChavesParaReenviar(const std::string& tabe
         const auto pedidos = falhasVenda_.find("PEDVENDA");
         if (pedidos != falhasVenda_.end()) {
             for (const std::string& lista : ListasEmLotes(pedidos->second.chavesLocais)) {
-                coletar("select " + tabela + "." + ColunaChave(*entidade) + " from " + tabela + " where " + tabela +
-                        ".CODPEDVENDA in (" + lista + ")");
+                coletar("select " + tabela + "." + ColunaChave(*entidade) + " from " + tabela + " where " +
+                        tabela + ".CODPEDVENDA in (" + lista + ")");
             }
         }
     }
@@ -103,8 +104,8 @@ void TdmIntegracao::ReenviarFalhasVenda(LogSink& log) {
             if (e.Tabela == tabela) coluna = ColunaChave(e);
         }
         for (const std::string& lista : ListasEmLotes(chaves)) {
-            dmAcesso_.ExecutarSQL("update " + std::string(tabela) + " set QRV_MODIFICACAO = 'now' where " + coluna +
-                                  " in (" + lista + ")");
+            dmAcesso_.ExecutarSQL("update " + std::string(tabela) + " set QRV_MODIFICACAO = 'now' where " +
+                                  coluna + " in (" + lista + ")");
         }
         log.AddLine(LinhaLog("Reenviar na pr\xF3xima integra\xE7\xE3o: " + std::string(tabela) + " com " +
                              std::to_string(chaves.size()) + " registro(s)"));

@@ -13,8 +13,8 @@ struct ResultadoEnvio {
     bool ok = false;
     bool erroHttp = false;
     int status = 0;
-    std::string mensagem;      // the error's message
-    std::string erroServico;   // EHTTPError's ErrorMessage: the service's answer body
+    std::string mensagem;     // the error's message
+    std::string erroServico;  // EHTTPError's ErrorMessage: the service's answer body
 
     bool TokenRecusado() const { return erroHttp && (status == 401 || status == 402); }
 };

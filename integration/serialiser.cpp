@@ -39,8 +39,8 @@ std::string FormatarFlutuante(double valor) {
 std::string FormatarData(const common::DateTime& d, bool comHora) {
     char texto[40];
     if (comHora) {
-        std::snprintf(texto, sizeof texto, "\"%04d/%02d/%02d %02d:%02d:%02d\"", d.Year, d.Month, d.Day, d.Hour,
-                      d.Minute, d.Second);
+        std::snprintf(texto, sizeof texto, "\"%04d/%02d/%02d %02d:%02d:%02d\"", d.Year, d.Month, d.Day,
+                      d.Hour, d.Minute, d.Second);
     } else {
         std::snprintf(texto, sizeof texto, "\"%04d/%02d/%02d\"", d.Year, d.Month, d.Day);
     }
@@ -76,7 +76,9 @@ std::string TextoJson(std::string_view texto) {
 }
 
 // pontoReferencia and obs reach the service without line breaks, apostrophes or double quotes.
-bool MembroSemQuebras(std::string_view nome) { return nome == "pontoReferencia" || nome == "obs"; }
+bool MembroSemQuebras(std::string_view nome) {
+    return nome == "pontoReferencia" || nome == "obs";
+}
 
 std::string SemQuebrasNemAspas(std::string_view texto, bool jaFormatado) {
     std::string resto;
@@ -88,7 +90,8 @@ std::string SemQuebrasNemAspas(std::string_view texto, bool jaFormatado) {
 
 std::string ValorMembro(const data::Field& campo) {
     if (!MembroSemQuebras(campo.Name)) return FormatarValorJson(campo);
-    if (campo.Class == data::ValueClass::Other) return SemQuebrasNemAspas(campo.IsNull ? "" : campo.Text, false);
+    if (campo.Class == data::ValueClass::Other)
+        return SemQuebrasNemAspas(campo.IsNull ? "" : campo.Text, false);
     return SemQuebrasNemAspas(FormatarValorJson(campo), true);
 }
 
@@ -96,16 +99,13 @@ std::string ValorMembro(const data::Field& campo) {
 
 std::string FormatarValorJson(const data::Field& campo) {
     switch (campo.Class) {
-        case data::ValueClass::Integer32:
-            return campo.IsNull ? "0" : std::to_string(campo.IntegerValue);
-        case data::ValueClass::Float:
-            return campo.IsNull ? "0" : FormatarFlutuante(campo.FloatValue);
+        case data::ValueClass::Integer32: return campo.IsNull ? "0" : std::to_string(campo.IntegerValue);
+        case data::ValueClass::Float: return campo.IsNull ? "0" : FormatarFlutuante(campo.FloatValue);
         case data::ValueClass::Date:
             return FormatarData(campo.IsNull ? common::DateTime::Zero() : campo.DateTimeValue, false);
         case data::ValueClass::DateTime:
             return FormatarData(campo.IsNull ? common::DateTime::Zero() : campo.DateTimeValue, true);
-        case data::ValueClass::Other:
-            break;
+        case data::ValueClass::Other: break;
     }
     return TextoJson(campo.IsNull ? std::string_view() : std::string_view(campo.Text));
 }
@@ -125,7 +125,8 @@ std::string GerarJson(const std::vector<data::Field>& linha, std::string_view om
     return "{" + membros + "}";
 }
 
-std::string GerarCorpoJson(const std::vector<data::Field>& linha, std::string_view membroChave, bool chaveNoCorpo) {
+std::string GerarCorpoJson(const std::vector<data::Field>& linha, std::string_view membroChave,
+                           bool chaveNoCorpo) {
     // Every line break of a value is escaped, so the text is one line: the body is that line
     // in UTF-8 with its CR LF ending.
     return common::Cp1252ToUtf8(GerarJson(linha, chaveNoCorpo ? std::string_view() : membroChave)) + "\r\n";

@@ -18,6 +18,7 @@ std::string GerarJson(const std::vector<data::Field>& linha, std::string_view om
 
 // The request body: GerarJson converted to UTF-8 followed by CR LF. The key member stays in
 // the body only when the key-in-body flag is set.
-std::string GerarCorpoJson(const std::vector<data::Field>& linha, std::string_view membroChave, bool chaveNoCorpo);
+std::string GerarCorpoJson(const std::vector<data::Field>& linha, std::string_view membroChave,
+                           bool chaveNoCorpo);
 
 }  // namespace quorvel::integration

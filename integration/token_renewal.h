@@ -9,7 +9,9 @@ namespace quorvel::integration {
 class RenovacaoToken {
 public:
     bool PodeRenovar(bool jaRenovouEstaLinha) const { return !jaRenovouEstaLinha && inuteisSeguidas_ < 2; }
-    void ResultadoDoReenvio(bool recusadoDeNovo) { inuteisSeguidas_ = recusadoDeNovo ? inuteisSeguidas_ + 1 : 0; }
+    void ResultadoDoReenvio(bool recusadoDeNovo) {
+        inuteisSeguidas_ = recusadoDeNovo ? inuteisSeguidas_ + 1 : 0;
+    }
 
 private:
     int inuteisSeguidas_ = 0;

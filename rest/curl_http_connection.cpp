@@ -43,7 +43,9 @@ void CurlHttpConnection::SetOnConnectionLost(THTTPConnectionLostEvent connection
     onConnectionLost_ = std::move(connectionLostEvent);
 }
 
-void CurlHttpConnection::Get(const std::string& url, std::string* response) { Exchange("GET", url, nullptr, response); }
+void CurlHttpConnection::Get(const std::string& url, std::string* response) {
+    Exchange("GET", url, nullptr, response);
+}
 
 void CurlHttpConnection::Post(const std::string& url, const std::string& content, std::string* response) {
     Exchange("POST", url, &content, response);
@@ -61,7 +63,8 @@ void CurlHttpConnection::Delete(const std::string& url, const std::string& conte
     Exchange("DELETE", url, &content, response);
 }
 
-CurlRequest CurlHttpConnection::MakeRequest(const char* method, const std::string& url, const std::string* content) const {
+CurlRequest CurlHttpConnection::MakeRequest(const char* method, const std::string& url,
+                                            const std::string* content) const {
     CurlRequest request;
     request.method = method;
     request.url = url;

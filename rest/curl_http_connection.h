@@ -27,7 +27,9 @@ public:
     void Delete(const std::string& url, const std::string& content, std::string* response) override;
 
     int GetResponseCode() const override { return transfer_.ResponseCode(); }
-    std::string GetResponseHeader(const std::string& header) const override { return transfer_.ResponseHeader(header); }
+    std::string GetResponseHeader(const std::string& header) const override {
+        return transfer_.ResponseHeader(header);
+    }
 
     bool GetVerifyCert() const override { return verifyCert_; }
     void SetVerifyCert(bool value) override { verifyCert_ = value; }
@@ -38,7 +40,8 @@ public:
 protected:
     // The request as the stored settings describe it; the kinds adjust it before running it.
     CurlRequest MakeRequest(const char* method, const std::string& url, const std::string* content) const;
-    virtual void Exchange(const char* method, const std::string& url, const std::string* content, std::string* response) = 0;
+    virtual void Exchange(const char* method, const std::string& url, const std::string* content,
+                          std::string* response) = 0;
 
     CurlTransfer transfer_;
     TAsyncRequestProcessEvent progressEvent_;

@@ -1,8 +1,8 @@
 #include "rest/curl_transfer.h"
 
+#include <strings.h>
 #include <algorithm>
 #include <cstdlib>
-#include <strings.h>
 
 #include "common/exception.h"
 
@@ -18,7 +18,8 @@ using Slist = std::unique_ptr<curl_slist, SlistDeleter>;
 // before any thread of ours uses libcurl, keeps curl_easy_init from doing it lazily.
 void InitialiseLibcurlOnce() {
     static const bool initialised = [] {
-        if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) throw common::Exception("libcurl could not be initialised");
+        if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
+            throw common::Exception("libcurl could not be initialised");
         return true;
     }();
     (void)initialised;
@@ -40,18 +41,23 @@ std::string Trim(std::string text) {
     return text;
 }
 
-bool HasLineBreak(const std::string& text) { return text.find_first_of("\r\n") != std::string::npos; }
+bool HasLineBreak(const std::string& text) {
+    return text.find_first_of("\r\n") != std::string::npos;
+}
 
 // libcurl drops a header given as "Name:" with nothing after the colon; "Name;" sends it empty.
 std::string HeaderLine(const std::string& name, const std::string& value) {
-    if (HasLineBreak(name) || HasLineBreak(value)) throw common::Exception("Invalid line break in the HTTP header \"" + name + "\"");
+    if (HasLineBreak(name) || HasLineBreak(value))
+        throw common::Exception("Invalid line break in the HTTP header \"" + name + "\"");
     return value.empty() ? name + ";" : name + ": " + value;
 }
 
 }  // namespace
 
-std::vector<std::string> BuildHeaderLines(const std::string& acceptTypes, const std::string& acceptedLanguages,
-                                          const std::string& contentTypes, const std::vector<std::string>& headers) {
+std::vector<std::string> BuildHeaderLines(const std::string& acceptTypes,
+                                          const std::string& acceptedLanguages,
+                                          const std::string& contentTypes,
+                                          const std::vector<std::string>& headers) {
     std::vector<std::string> lines;
     lines.push_back(acceptTypes.empty() ? "Accept:" : HeaderLine("Accept", acceptTypes));
     if (!acceptedLanguages.empty()) lines.push_back(HeaderLine("Accept-Language", acceptedLanguages));
@@ -62,7 +68,8 @@ std::vector<std::string> BuildHeaderLines(const std::string& acceptTypes, const 
         const std::size_t separator = header.find('=');
         const std::string name = header.substr(0, separator);
         if (name.empty()) throw common::Exception("HTTP header without a name: \"" + header + "\"");
-        lines.push_back(HeaderLine(name, separator == std::string::npos ? std::string() : header.substr(separator + 1)));
+        lines.push_back(
+            HeaderLine(name, separator == std::string::npos ? std::string() : header.substr(separator + 1)));
     }
     return lines;
 }
@@ -93,7 +100,8 @@ CurlResult CurlTransfer::Perform(const CurlRequest& request, std::string* respon
     } else {
         // POSTFIELDS with size 0 sends "Content-Length: 0" and no body.
         curl_easy_setopt(handle, CURLOPT_POST, 1L);
-        curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(hasBody ? request.body->size() : 0));
+        curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE,
+                         static_cast<curl_off_t>(hasBody ? request.body->size() : 0));
         curl_easy_setopt(handle, CURLOPT_POSTFIELDS, hasBody ? request.body->data() : "");
         if (method != "POST") curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, request.method);
     }
@@ -111,7 +119,8 @@ CurlResult CurlTransfer::Perform(const CurlRequest& request, std::string* respon
     // resolution, TCP and TLS set-up. The send and receive timeouts both bound how long the
     // exchange may stall: an average below one byte per second over the larger of the two
     // (rounded up to whole seconds, libcurl's unit) ends it as a timeout. 0 means no limit.
-    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::max(request.timeOut.ConnectTimeout, 0)));
+    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS,
+                     static_cast<long>(std::max(request.timeOut.ConnectTimeout, 0)));
     const int stallMs = std::max({request.timeOut.SendTimeout, request.timeOut.ReceiveTimeout, 0});
     if (stallMs > 0) {
         curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
@@ -150,9 +159,12 @@ CurlResult CurlTransfer::Perform(const CurlRequest& request, std::string* respon
     curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
     responseCode_ = static_cast<int>(status);
     if (result.code != CURLE_OK) {
-        // The verdict and the error text may be left over from an earlier exchange: read them on failure only.
-        if (result.code == CURLE_PEER_FAILED_VERIFICATION) curl_easy_getinfo(handle, CURLINFO_SSL_VERIFYRESULT, &result.verifyResult);
-        result.errorText = errorBuffer[0] != '\0' ? std::string(errorBuffer) : std::string(curl_easy_strerror(result.code));
+        // The verdict and the error text may be left over from an earlier exchange: read them on failure
+        // only.
+        if (result.code == CURLE_PEER_FAILED_VERIFICATION)
+            curl_easy_getinfo(handle, CURLINFO_SSL_VERIFYRESULT, &result.verifyResult);
+        result.errorText =
+            errorBuffer[0] != '\0' ? std::string(errorBuffer) : std::string(curl_easy_strerror(result.code));
     }
     // The buffer dies with this call; the handle must not keep pointing at it.
     curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, nullptr);

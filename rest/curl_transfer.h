@@ -16,7 +16,7 @@ namespace quorvel::rest {
 struct CurlRequest {
     const char* method = "GET";
     std::string url;
-    const std::string* body = nullptr;    // null or empty: no body
+    const std::string* body = nullptr;     // null or empty: no body
     std::vector<std::string> headerLines;  // "Name: value" lines, see BuildHeaderLines
     TTimeOut timeOut;
     bool verifyCert = true;
@@ -66,7 +66,9 @@ private:
 // not empty (libcurl's own defaults for Accept and Content-Type are suppressed), "Expect:" always
 // empty, then each "name=value" line split at its first "=". Raises common::Exception for a header
 // that cannot be sent as given (empty name, or a CR or LF that would start a header of its own).
-std::vector<std::string> BuildHeaderLines(const std::string& acceptTypes, const std::string& acceptedLanguages,
-                                          const std::string& contentTypes, const std::vector<std::string>& headers);
+std::vector<std::string> BuildHeaderLines(const std::string& acceptTypes,
+                                          const std::string& acceptedLanguages,
+                                          const std::string& contentTypes,
+                                          const std::vector<std::string>& headers);
 
 }  // namespace quorvel::rest

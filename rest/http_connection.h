@@ -30,7 +30,8 @@ struct TProxyCredentials {
 
 // Asked after a lost connection (timeout, unresolved name, refused connection). The exception is
 // null for transports that report the loss without one.
-using THTTPConnectionLostEvent = std::function<void(const std::exception* exception, THTTPRetryMode& retryMode)>;
+using THTTPConnectionLostEvent =
+    std::function<void(const std::exception* exception, THTTPRetryMode& retryMode)>;
 
 // Polled while an asynchronous exchange waits; setting cancel aborts the exchange.
 using TAsyncRequestProcessEvent = std::function<void(bool& cancel)>;

@@ -27,7 +27,8 @@ public:
     void CancelRequest() override {}
 
 protected:
-    void Exchange(const char* method, const std::string& url, const std::string* content, std::string* response) override;
+    void Exchange(const char* method, const std::string& url, const std::string* content,
+                  std::string* response) override;
 
 private:
     bool enabledCompression_ = false;

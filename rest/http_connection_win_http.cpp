@@ -13,8 +13,10 @@ std::string FailureText(TransportFailure failure, const std::string& transportTe
         case TransportFailure::Timeout: return "The operation timed out";
         case TransportFailure::NameNotResolved: return "The server name or address could not be resolved";
         case TransportFailure::CannotConnect: return "A connection with the server could not be established";
-        case TransportFailure::ConnectionAborted: return "The connection with the server was terminated abnormally";
-        case TransportFailure::UnknownAuthority: return "A certificate was issued by an unknown certificate authority";
+        case TransportFailure::ConnectionAborted:
+            return "The connection with the server was terminated abnormally";
+        case TransportFailure::UnknownAuthority:
+            return "A certificate was issued by an unknown certificate authority";
         default: return transportText;
     }
 }
@@ -83,7 +85,8 @@ void THttpConnectionWinHttp::Exchange(const char* method, const std::string& url
                 throw EHTTPVerifyCertError("The host name in the certificate is invalid or does not match");
             case TransportFailure::RevocationCheck:
                 throw EHTTPVerifyCertError(
-                    "Unable to validate the revocation of the SSL certificate because the revocation server is unavailable");
+                    "Unable to validate the revocation of the SSL certificate because the revocation server "
+                    "is unavailable");
             default: break;
         }
 

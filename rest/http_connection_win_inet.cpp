@@ -10,9 +10,11 @@ std::string FailureText(TransportFailure failure, const std::string& transportTe
         case TransportFailure::Timeout: return "The request has timed out.";
         case TransportFailure::NameNotResolved: return "The server name or address could not be resolved";
         case TransportFailure::CannotConnect: return "A connection with the server could not be established";
-        case TransportFailure::ConnectionAborted: return "The connection with the server was terminated abnormally";
+        case TransportFailure::ConnectionAborted:
+            return "The connection with the server was terminated abnormally";
         case TransportFailure::UnknownAuthority: return "The certificate authority is invalid or incorrect";
-        case TransportFailure::RevocationCheck: return "The revocation status of the certificate could not be checked";
+        case TransportFailure::RevocationCheck:
+            return "The revocation status of the certificate could not be checked";
         default: return transportText;
     }
 }
@@ -44,7 +46,9 @@ void THttpConnectionWinInet::Exchange(const char* method, const std::string& url
                 if (response != nullptr) response->append(body);
                 return;
             case TransportFailure::CertificateDate:
-                throw EHTTPVerifyCertError("SSL certificate date that was received from the server is bad. The certificate is expired.");
+                throw EHTTPVerifyCertError(
+                    "SSL certificate date that was received from the server is bad. The certificate is "
+                    "expired.");
             case TransportFailure::CertificateName:
                 throw EHTTPVerifyCertError("SSL certificate common name (host name field) is incorrect.");
             default: break;
@@ -52,7 +56,8 @@ void THttpConnectionWinInet::Exchange(const char* method, const std::string& url
 
         const int number = FailureNumber(failure);
         if (!IsConnectionLost(failure)) {
-            throw EInetException(FailureText(failure, result.errorText), number != 0 ? number : static_cast<int>(result.code));
+            throw EInetException(FailureText(failure, result.errorText),
+                                 number != 0 ? number : static_cast<int>(result.code));
         }
         THTTPRetryMode retryMode = THTTPRetryMode::hrmRaise;
         if (onConnectionLost_) onConnectionLost_(nullptr, retryMode);

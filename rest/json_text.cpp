@@ -23,10 +23,8 @@ bool IsWrittenAsIs(char c) {
         case '-':
         case '.':
         case '@':
-        case '_':
-            return true;
-        default:
-            return false;
+        case '_': return true;
+        default: return false;
     }
 }
 
@@ -49,27 +47,13 @@ std::string QuoteText(std::string_view text) {
     char previous = '\0';
     for (const char c : text) {
         switch (c) {
-            case '\b':
-                quoted += "\\b";
-                break;
-            case '\t':
-                quoted += "\\t";
-                break;
-            case '\n':
-                quoted += "\\n";
-                break;
-            case '\f':
-                quoted += "\\f";
-                break;
-            case '\r':
-                quoted += "\\r";
-                break;
-            case '"':
-                quoted += "\\\"";
-                break;
-            case '\\':
-                quoted += "\\\\";
-                break;
+            case '\b': quoted += "\\b"; break;
+            case '\t': quoted += "\\t"; break;
+            case '\n': quoted += "\\n"; break;
+            case '\f': quoted += "\\f"; break;
+            case '\r': quoted += "\\r"; break;
+            case '"': quoted += "\\\""; break;
+            case '\\': quoted += "\\\\"; break;
             case '/':
                 if (previous == '<') quoted += '\\';
                 quoted += '/';

@@ -28,10 +28,8 @@ bool IsStopChar(char c) {
         case '{':
         case ';':
         case '=':
-        case '#':
-            return true;
-        default:
-            return false;
+        case '#': return true;
+        default: return false;
     }
 }
 
@@ -162,27 +160,13 @@ std::string JSONTokener::ReadString(char quote) {
         }
         c = NextChar();
         switch (c) {
-            case 'b':
-                text += '\b';
-                break;
-            case 'f':
-                text += '\f';
-                break;
-            case 'n':
-                text += '\n';
-                break;
-            case 'r':
-                text += '\r';
-                break;
-            case 't':
-                text += '\t';
-                break;
-            case 'u':
-                text += common::CodeUnitToCp1252(ParseCodeUnit(NextChars(4)));
-                break;
-            default:
-                text += c;
-                break;
+            case 'b': text += '\b'; break;
+            case 'f': text += '\f'; break;
+            case 'n': text += '\n'; break;
+            case 'r': text += '\r'; break;
+            case 't': text += '\t'; break;
+            case 'u': text += common::CodeUnitToCp1252(ParseCodeUnit(NextChars(4))); break;
+            default: text += c; break;
         }
     }
 }
@@ -191,16 +175,10 @@ ValuePtr JSONTokener::ReadValue() {
     char c = NextSignificant();
     switch (c) {
         case '"':
-        case '\'':
-            return ValuePtr(new _String(ReadString(c)));
-        case '[':
-            StepBack();
-            return ValuePtr(TJSONArray::Read(*this).release());
-        case '{':
-            StepBack();
-            return ValuePtr(TJSONObject::Read(*this).release());
-        default:
-            break;
+        case '\'': return ValuePtr(new _String(ReadString(c)));
+        case '[': StepBack(); return ValuePtr(TJSONArray::Read(*this).release());
+        case '{': StepBack(); return ValuePtr(TJSONObject::Read(*this).release());
+        default: break;
     }
 
     std::string collected;

@@ -38,7 +38,9 @@ void TRestClient::SetVerifyCert(bool value) {
     if (connection_) connection_->SetVerifyCert(value);
 }
 
-void TRestClient::Loaded() { RebuildConnection(); }
+void TRestClient::Loaded() {
+    RebuildConnection();
+}
 
 void TRestClient::RebuildConnection() {
     if (connectionType_ == THttpConnectionType::hctCustom) {
@@ -65,7 +67,8 @@ IHttpConnection& TRestClient::EnsureConnection() {
 }
 
 void TRestClient::RemoveResource(const TResource& resource) noexcept {
-    resources_.remove_if([&resource](const std::unique_ptr<TResource>& entry) { return entry.get() == &resource; });
+    resources_.remove_if(
+        [&resource](const std::unique_ptr<TResource>& entry) { return entry.get() == &resource; });
 }
 
 std::string TRestClient::ExecuteRequest(TRestRequestMethod method, TResource& resource) {

@@ -18,9 +18,11 @@ namespace quorvel::rest {
 // client whose connection was never built raises EInactiveConnection on every send.
 class TRestClient {
 public:
-    using TCustomCreateConnection = std::function<void(TRestClient& sender, THttpConnectionType connectionType,
-                                                       std::shared_ptr<IHttpConnection>& connection)>;
-    using TRequestHook = std::function<void(TRestClient& client, TResource& resource, TRestRequestMethod method)>;
+    using TCustomCreateConnection =
+        std::function<void(TRestClient& sender, THttpConnectionType connectionType,
+                           std::shared_ptr<IHttpConnection>& connection)>;
+    using TRequestHook =
+        std::function<void(TRestClient& client, TResource& resource, TRestRequestMethod method)>;
     using TResponseHook = std::function<void(TRestClient& client, int statusCode, const std::string& text)>;
     using TErrorHook = std::function<void(TRestClient& client, TResource& resource, TRestRequestMethod method,
                                           const EHTTPError& error, THTTPRetryMode& retryMode)>;
@@ -39,7 +41,9 @@ public:
     void SetEnabledCompression(bool value);
     bool VerifyCert() const { return verifyCert_; }
     void SetVerifyCert(bool value);
-    void SetOnCustomCreateConnection(TCustomCreateConnection value) { onCustomCreateConnection_ = std::move(value); }
+    void SetOnCustomCreateConnection(TCustomCreateConnection value) {
+        onCustomCreateConnection_ = std::move(value);
+    }
     // Applied to the connection before every request.
     TTimeOut& TimeOut() { return timeOut_; }
     TProxyCredentials& ProxyCredentials() { return proxyCredentials_; }

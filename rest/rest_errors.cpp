@@ -10,7 +10,8 @@ EHTTPError::EHTTPError(int statusCode, std::string errorMessage)
       ErrorMessage(std::move(errorMessage)) {}
 
 EInvalidHttpConnectionConfiguration::EInvalidHttpConnectionConfiguration()
-    : ERestClientException("ConnectionType is set to Custom but OnCustomCreateConnection event is not implemented.") {}
+    : ERestClientException(
+          "ConnectionType is set to Custom but OnCustomCreateConnection event is not implemented.") {}
 
 ECustomCreateConnectionException::ECustomCreateConnectionException()
     : ERestClientException("HttpConnection not supplied by OnCustomCreateConnection") {}

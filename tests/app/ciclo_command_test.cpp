@@ -68,8 +68,8 @@ TEST(CicloCommand, CycleThatCannotRunExitsTwoAndSaysWhy) {
         {"no password", [](ShellTestBed& b) { b.ClearSetting("PARG_BALCORA_SENHA"); },
          "Aviso: Voc\xC3\xAA precisa informar a SENHA do Balcora!\n"},
         {"login refused", [](ShellTestBed& b) { b.Service.FailLogins(true); }, "Aviso: "},
-        {"bookkeeping table gone", [](ShellTestBed& b) { b.Database.Execute("DROP TABLE INTEGRACAO_TABELA"); },
-         "INTEGRACAO_TABELA"},
+        {"bookkeeping table gone",
+         [](ShellTestBed& b) { b.Database.Execute("DROP TABLE INTEGRACAO_TABELA"); }, "INTEGRACAO_TABELA"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -103,8 +103,9 @@ TEST(CicloExecutable, UnusableDatabaseIniExitsTwo) {
         {"missing", nullptr},
         {"empty", ""},
         {"not a parameter list", "\x01\x02 lixo\nsem sentido"},
-        {"database file absent", "DriverName=Interbase\r\nDatabase=/nao/existe/ERP.FDB\r\nUser_Name=SYSDBA\r\n"
-                                 "Password=masterkey\r\n"},
+        {"database file absent",
+         "DriverName=Interbase\r\nDatabase=/nao/existe/ERP.FDB\r\nUser_Name=SYSDBA\r\n"
+         "Password=masterkey\r\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -116,8 +117,9 @@ TEST(CicloExecutable, UnusableDatabaseIniExitsTwo) {
         ASSERT_TRUE(WIFEXITED(raw)) << "raw status " << raw;
         EXPECT_EQ(WEXITSTATUS(raw), CicloNotRun);
         const std::string err = test_support::ReadFile(folder.File("err.txt"));
-        EXPECT_THAT(err, ::testing::StartsWith("N\xC3\xA3o foi possivel conectar com a base de dados, verifique se o "
-                                               "caminho est\xC3\xA1 correto no arquivo: database.ini\n"));
+        EXPECT_THAT(
+            err, ::testing::StartsWith("N\xC3\xA3o foi possivel conectar com a base de dados, verifique se o "
+                                       "caminho est\xC3\xA1 correto no arquivo: database.ini\n"));
         EXPECT_THAT(test_support::ReadFile(folder.File("out.txt")), IsEmpty());
     }
 }

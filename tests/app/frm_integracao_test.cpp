@@ -153,8 +153,9 @@ TEST_F(FrmIntegracaoTest, ShowingTheVisibleWindowModallyIsRefusedAndNothingElseC
     TfrmIntegracao& frm = *w.frmIntegracao;
     frm.show();
     frm.MostrarLog1->trigger();
-    EXPECT_EQ(w.presenter.boxes,
-              (std::vector<RecordedBox>{{BoxIcon::Error, ApplicationTitle, "Cannot make a visible window modal"}}));
+    EXPECT_EQ(
+        w.presenter.boxes,
+        (std::vector<RecordedBox>{{BoxIcon::Error, ApplicationTitle, "Cannot make a visible window modal"}}));
     EXPECT_TRUE(frm.isVisible());
     EXPECT_FALSE(frm.isModal());
     EXPECT_EQ(w.endRequests, 0);

@@ -28,8 +28,8 @@ struct ProcessRun {
 // The tray program with no window system in reach (the display variables removed).
 ProcessRun RunWithoutDisplay(const test_support::TempDir& folder, const std::string& arguments) {
     const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM QUORVEL_DIR='" +
-                                folder.Folder() + "' timeout 60 '" QUORVEL_INTEGRACAO_EXE "' " + arguments + " >'" +
-                                folder.File("out.txt") + "' 2>'" + folder.File("err.txt") + "'";
+                                folder.Folder() + "' timeout 60 '" QUORVEL_INTEGRACAO_EXE "' " + arguments +
+                                " >'" + folder.File("out.txt") + "' 2>'" + folder.File("err.txt") + "'";
     const int raw = std::system(command.c_str());
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, test_support::ReadFile(folder.File("out.txt")),
             test_support::ReadFile(folder.File("err.txt"))};
@@ -89,7 +89,8 @@ TEST(IntegracaoExecutable, HiddenStartWithoutADisplayCyclesUntilTerminated) {
         std::chrono::seconds(60));
     kill(child, SIGTERM);
     int raw = 0;
-    const bool ended = WaitFor([&] { return waitpid(child, &raw, WNOHANG) == child; }, std::chrono::seconds(20));
+    const bool ended =
+        WaitFor([&] { return waitpid(child, &raw, WNOHANG) == child; }, std::chrono::seconds(20));
     if (!ended) {
         kill(child, SIGKILL);
         waitpid(child, &raw, 0);

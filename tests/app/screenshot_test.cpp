@@ -19,7 +19,8 @@ namespace {
 // frm_integracao.png for people to look at.
 TEST(Screenshot, WindowAfterACycle) {
     unsetenv("QT_QPA_PLATFORM");  // the other window tests ask for offscreen; this one wants X
-    if (std::getenv("DISPLAY") == nullptr || !DisplayAvailable()) GTEST_SKIP() << "no X display (run under xvfb-run)";
+    if (std::getenv("DISPLAY") == nullptr || !DisplayAvailable())
+        GTEST_SKIP() << "no X display (run under xvfb-run)";
     GuiApplication("xcb");
 
     ShellTestBed bed;

@@ -30,15 +30,9 @@ TEST(CommandLine, OnlyAnExactFirstArgumentStartsVisible) {
         bool visible;
     };
     const Case cases[] = {
-        {{"prog"}, false},
-        {{"prog", "-show"}, true},
-        {{"prog", "-show", "extra"}, true},
-        {{"prog", "-Show"}, false},
-        {{"prog", "-SHOW"}, false},
-        {{"prog", "show"}, false},
-        {{"prog", "-show "}, false},
-        {{"prog", "--show"}, false},
-        {{"prog", "x", "-show"}, false},
+        {{"prog"}, false},           {{"prog", "-show"}, true},   {{"prog", "-show", "extra"}, true},
+        {{"prog", "-Show"}, false},  {{"prog", "-SHOW"}, false},  {{"prog", "show"}, false},
+        {{"prog", "-show "}, false}, {{"prog", "--show"}, false}, {{"prog", "x", "-show"}, false},
         {{"prog", ""}, false},
     };
     for (const auto& c : cases) {
@@ -59,8 +53,10 @@ public:
     }
     ~DisplayEnvironment() {
         for (const auto& [name, value] : saved_) {
-            if (value) setenv(name.c_str(), value->c_str(), 1);
-            else unsetenv(name.c_str());
+            if (value)
+                setenv(name.c_str(), value->c_str(), 1);
+            else
+                unsetenv(name.c_str());
         }
     }
 
@@ -68,8 +64,10 @@ private:
     void Set(const char* name, const char* value) {
         const char* old = std::getenv(name);
         saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-        if (value) setenv(name, value, 1);
-        else unsetenv(name);
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
     }
     std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
@@ -134,10 +132,11 @@ TEST(BoxNotices, CaptionsAndIconsOfEveryKindOfBox) {
     notices.ShowErrorBox("e");
     notices.ShowMessage("m");
     notices.ShowError("x");
-    EXPECT_EQ(presenter.boxes, (std::vector<RecordedBox>{{BoxIcon::Warning, "Aviso", "w"},
-                                                         {BoxIcon::Error, "Aviso", "e"},
-                                                         {BoxIcon::None, "Quorvel: Integra\xE7\xE3o", "m"},
-                                                         {BoxIcon::Error, "Quorvel: Integra\xE7\xE3o", "x"}}));
+    EXPECT_EQ(presenter.boxes,
+              (std::vector<RecordedBox>{{BoxIcon::Warning, "Aviso", "w"},
+                                        {BoxIcon::Error, "Aviso", "e"},
+                                        {BoxIcon::None, "Quorvel: Integra\xE7\xE3o", "m"},
+                                        {BoxIcon::Error, "Quorvel: Integra\xE7\xE3o", "x"}}));
 }
 
 TEST(BoxNotices, TerminationIsOnlyRecordedForLater) {
@@ -161,7 +160,9 @@ TEST(RunGuarded, SilentAbortShowsNothingOtherErrorsShowTheirText) {
     const Case cases[] = {
         {"normal end", [] {}, true, {}},
         {"silent abort", [] { throw common::SilentAbort(); }, false, {}},
-        {"own error", [] { throw common::Exception("Falha na conex\xE3o"); }, false,
+        {"own error",
+         [] { throw common::Exception("Falha na conex\xE3o"); },
+         false,
          {{BoxIcon::Error, title, "Falha na conex\xE3o"}}},
         {"library error", [] { throw std::runtime_error("bad"); }, false, {{BoxIcon::Error, title, "bad"}}},
         {"anything else", [] { throw 42; }, false, {{BoxIcon::Error, title, "Unknown error"}}},

@@ -19,12 +19,14 @@ ShellTestBed::ShellTestBed() : Service(Options()) {
     Database.Execute("SELECT RDB$SET_CONTEXT('USER_SESSION', 'QRV_KEEP', '1') FROM RDB$DATABASE");
     const std::string anHourAgo = "DATEADD(-1 HOUR TO CURRENT_TIMESTAMP)";
     Database.Execute(
-        "INSERT INTO PAR_GERAL (CODPARGERAL, PARG_EMPRESA, PARG_BALCORA_URL, PARG_BALCORA_LOGIN, PARG_BALCORA_SENHA, "
+        "INSERT INTO PAR_GERAL (CODPARGERAL, PARG_EMPRESA, PARG_BALCORA_URL, PARG_BALCORA_LOGIN, "
+        "PARG_BALCORA_SENHA, "
         "QRV_MODIFICACAO) VALUES (1, 'Restaurante Teste', '" +
         Service.BaseUrl() + "', 'caixa@loja.example', 'segredo', " + anHourAgo + ")");
     for (const char* values : {"1, 'Dinheiro', 'D'", "2, 'Cart\xE3o', 'C'"}) {
-        Database.Execute(std::string("INSERT INTO MOEDA (CODMOEDA, MOE_DESCRICAO, MOE_TIPO, QRV_MODIFICACAO) VALUES (") +
-                         values + ", " + anHourAgo + ")");
+        Database.Execute(
+            std::string("INSERT INTO MOEDA (CODMOEDA, MOE_DESCRICAO, MOE_TIPO, QRV_MODIFICACAO) VALUES (") +
+            values + ", " + anHourAgo + ")");
     }
     Database.WriteDatabaseIni(Folder());
 }

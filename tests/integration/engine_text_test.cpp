@@ -34,7 +34,8 @@ TEST(EngineText, SqlQuotingDoublesApostrophes) {
 }
 
 TEST(EngineText, LogLineCarriesTheLocalTime) {
-    EXPECT_TRUE(std::regex_match(LinhaLog("Inicio"), std::regex(R"(\d\d/\d\d/\d{4}( \d\d:\d\d:\d\d)? - Inicio)")));
+    EXPECT_TRUE(
+        std::regex_match(LinhaLog("Inicio"), std::regex(R"(\d\d/\d\d/\d{4}( \d\d:\d\d:\d\d)? - Inicio)")));
     EXPECT_EQ(RotuloEtapa(4, 17), "4/17");
 }
 
@@ -44,10 +45,12 @@ TEST(EngineText, IdentifierTextsToIntegers) {
         bool valido;
         int valor;
     };
-    const Caso casos[] = {{"57", true, 57},           {" 57", true, 57},    {"-3", true, -3},
-                          {"2147483647", true, 2147483647}, {"2147483648", false, 0}, {"\"4294967296.00\"", false, 0},
-                          {"", false, 0},             {"57 ", false, 0},    {"5x", false, 0},
-                          {"null", false, 0},         {"+-5", false, 0}};
+    const Caso casos[] = {{"57", true, 57},         {" 57", true, 57},
+                          {"-3", true, -3},         {"2147483647", true, 2147483647},
+                          {"2147483648", false, 0}, {"\"4294967296.00\"", false, 0},
+                          {"", false, 0},           {"57 ", false, 0},
+                          {"5x", false, 0},         {"null", false, 0},
+                          {"+-5", false, 0}};
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.texto);
         if (c.valido) {

@@ -21,21 +21,22 @@ protected:
 
     // One row per table (two payment means), all changed long before the first cycle.
     void ArrangeRows() {
-        for (const char* sql : {
-                 "INSERT INTO RES_CONTROLE (CODCONTROLE, CON_STATUS, CON_COBRAR_SERVICO, QRV_MODIFICACAO) "
-                 "VALUES (1, 'LIVRE', 'S', '01.12.2026 10:00:00')",
-                 "INSERT INTO MOEDA (CODMOEDA, MOE_DESCRICAO, MOE_PER_DESC, CODBANCO, QRV_MODIFICACAO) "
-                 "VALUES (1, 'DINHEIRO', 0, 1, '01.12.2026 10:00:00')",
-                 "INSERT INTO MOEDA (CODMOEDA, MOE_DESCRICAO, MOE_PER_DESC, CODBANCO, QRV_MODIFICACAO) "
-                 "VALUES (2, 'CART\xC3O D\xC9" "BITO', 2.5, 1, '01.12.2026 10:00:01')",
-                 "INSERT INTO FORMAPAGAMENTO (CODFORMAPAGAMENTO, FPG_DESCRICAO, CODMOEDA, QRV_MODIFICACAO) "
-                 "VALUES (1, 'A VISTA', 2, '01.12.2026 10:00:00')",
-                 "INSERT INTO RES_GARCON (CODGARCON, GAR_NOME, QRV_MODIFICACAO) "
-                 "VALUES (1, 'JO\xC3O', '01.12.2026 10:00:00')",
-                 "INSERT INTO CENTCUSTO (CODCENTCUSTO, CEN_DESCRICAO, QRV_MODIFICACAO) "
-                 "VALUES (1, 'COZINHA', '01.12.2026 10:00:00')",
-                 "INSERT INTO BANCO (CODBANCO, BAN_DESCRICAO, QRV_MODIFICACAO) "
-                 "VALUES (1, 'CAIXA', '01.12.2026 10:00:00')"}) {
+        for (const char* sql :
+             {"INSERT INTO RES_CONTROLE (CODCONTROLE, CON_STATUS, CON_COBRAR_SERVICO, QRV_MODIFICACAO) "
+              "VALUES (1, 'LIVRE', 'S', '01.12.2026 10:00:00')",
+              "INSERT INTO MOEDA (CODMOEDA, MOE_DESCRICAO, MOE_PER_DESC, CODBANCO, QRV_MODIFICACAO) "
+              "VALUES (1, 'DINHEIRO', 0, 1, '01.12.2026 10:00:00')",
+              "INSERT INTO MOEDA (CODMOEDA, MOE_DESCRICAO, MOE_PER_DESC, CODBANCO, QRV_MODIFICACAO) "
+              "VALUES (2, 'CART\xC3O D\xC9"
+              "BITO', 2.5, 1, '01.12.2026 10:00:01')",
+              "INSERT INTO FORMAPAGAMENTO (CODFORMAPAGAMENTO, FPG_DESCRICAO, CODMOEDA, QRV_MODIFICACAO) "
+              "VALUES (1, 'A VISTA', 2, '01.12.2026 10:00:00')",
+              "INSERT INTO RES_GARCON (CODGARCON, GAR_NOME, QRV_MODIFICACAO) "
+              "VALUES (1, 'JO\xC3O', '01.12.2026 10:00:00')",
+              "INSERT INTO CENTCUSTO (CODCENTCUSTO, CEN_DESCRICAO, QRV_MODIFICACAO) "
+              "VALUES (1, 'COZINHA', '01.12.2026 10:00:00')",
+              "INSERT INTO BANCO (CODBANCO, BAN_DESCRICAO, QRV_MODIFICACAO) "
+              "VALUES (1, 'CAIXA', '01.12.2026 10:00:00')"}) {
             f.ExecuteKeepingTimes(sql);
         }
     }
@@ -52,7 +53,9 @@ protected:
         return it == mapa.end() || it->second.empty() ? 0 : it->second.front();
     }
 
-    std::string ParvDataIntegracao() { return f.db.Query("SELECT PARV_DATA_INTEGRACAO FROM PAR_VENDA")[0][0]; }
+    std::string ParvDataIntegracao() {
+        return f.db.Query("SELECT PARV_DATA_INTEGRACAO FROM PAR_VENDA")[0][0];
+    }
 
     long Count(const std::vector<std::string>& messages, const std::string& m) {
         return std::count(messages.begin(), messages.end(), m);
@@ -68,15 +71,17 @@ TEST_F(ReferenceCycle, FirstCycleCreatesEveryRowInStepOrderMapsItAndRecordsTheWi
     f.RunCycle();
 
     EXPECT_EQ(Paths(), (std::vector<std::string>{"POST /rescontroles", "POST /moedas", "POST /moedas",
-                                                 "POST /formapagamentos", "POST /resgarcons", "POST /centcustos",
-                                                 "POST /bancos"}));
+                                                 "POST /formapagamentos", "POST /resgarcons",
+                                                 "POST /centcustos", "POST /bancos"}));
     for (const char* tabela : Tabelas) {
         SCOPED_TRACE(tabela);
         EXPECT_GE(RemoteId(tabela, 1), 1000);
         ASSERT_EQ(f.IntegrationTimes(tabela).size(), 1u);
         EXPECT_EQ(f.IntegrationTimes(tabela)[0], ParvDataIntegracao());
     }
-    EXPECT_EQ(f.service.Records("moedas").at(RemoteId("MOEDA", 2))["descricao"], "CART\xC3\x83O D\xC3\x89" "BITO");
+    EXPECT_EQ(f.service.Records("moedas").at(RemoteId("MOEDA", 2))["descricao"],
+              "CART\xC3\x83O D\xC3\x89"
+              "BITO");
     EXPECT_EQ(f.dmIntegracao->QtdeInserts, 7);
     EXPECT_TRUE(f.dmIntegracao->UltimoCicloCompleto());
     EXPECT_EQ(f.log.Caption(), "Sicronizado 6 entidades!");
@@ -88,20 +93,23 @@ TEST_F(ReferenceCycle, FirstCycleCreatesEveryRowInStepOrderMapsItAndRecordsTheWi
     ASSERT_EQ(inicio.rfind("Inicio: ", 0), 0u) << inicio;
     const std::string ciclo = inicio.substr(8);
     std::vector<std::string> esperado{std::string(65, '*'), "Inicio da integra\xE7\xE3o"};
-    const std::pair<const char*, int> linhas[] = {{"RES_CONTROLE", 1}, {"MOEDA", 2},     {"FORMAPAGAMENTO", 1},
-                                                  {"RES_GARCON", 1},   {"CENTCUSTO", 1}, {"BANCO", 1}};
+    const std::pair<const char*, int> linhas[] = {{"RES_CONTROLE", 1},   {"MOEDA", 2},
+                                                  {"FORMAPAGAMENTO", 1}, {"RES_GARCON", 1},
+                                                  {"CENTCUSTO", 1},      {"BANCO", 1}};
     int etapa = 0;
     for (const auto& [tabela, n] : linhas) {
         const std::string rotulo = "Sicronizar: " + std::to_string(++etapa) + "/6 -- ";
         esperado.push_back(rotulo + "atualizar a tabela: " + tabela + " com 0 registro(s)");
-        esperado.push_back(rotulo + "inserir na tabela: " + tabela + " com " + std::to_string(n) + " registro(s)");
+        esperado.push_back(rotulo + "inserir na tabela: " + tabela + " com " + std::to_string(n) +
+                           " registro(s)");
         for (int i = 1; i <= n; ++i) {
             esperado.push_back(ciclo + " - " + rotulo + "inserir a tabela: " + tabela + " registro " +
                                std::to_string(i) + "/" + std::to_string(n));
         }
     }
-    esperado.insert(esperado.end(), {inicio, m[m.size() - 6], "Qtde de Erros...: 0", "Qtde de Updates.: 0",
-                                     "Qtde de Inserts.: 7", "Sicronizado 6 entidades!", "Update para evitar bugs!"});
+    esperado.insert(esperado.end(),
+                    {inicio, m[m.size() - 6], "Qtde de Erros...: 0", "Qtde de Updates.: 0",
+                     "Qtde de Inserts.: 7", "Sicronizado 6 entidades!", "Update para evitar bugs!"});
     EXPECT_EQ(m, esperado);
     EXPECT_EQ(m[m.size() - 6].rfind("Final.: ", 0), 0u);
 }
@@ -128,8 +136,9 @@ TEST_F(ReferenceCycle, KnownRowsGoOutAsUpdatesOnlyWhenTheyChange) {
     f.ClearRequests();
     f.RunCycle();
     const auto puts = f.DataRequests();
-    ASSERT_EQ(Paths(), (std::vector<std::string>{"PUT /rescontroles/" + std::to_string(RemoteId("RES_CONTROLE", 1)),
-                                                 "PUT /moedas/" + std::to_string(RemoteId("MOEDA", 2))}));
+    ASSERT_EQ(Paths(),
+              (std::vector<std::string>{"PUT /rescontroles/" + std::to_string(RemoteId("RES_CONTROLE", 1)),
+                                        "PUT /moedas/" + std::to_string(RemoteId("MOEDA", 2))}));
     EXPECT_EQ(nlohmann::json::parse(puts[0].Body)["codcontrole"], RemoteId("RES_CONTROLE", 1));
     const auto moeda = nlohmann::json::parse(puts[1].Body);
     EXPECT_FALSE(moeda.contains("codmoeda"));
@@ -156,13 +165,16 @@ TEST_F(ReferenceCycle, StatementsAsRunCarryTheWindowSeams) {
 }
 
 TEST_F(ReferenceCycle, RowsWithoutModificationTimeAndRowsMappedTwiceAreSentEveryTime) {
-    f.ExecuteKeepingTimes("INSERT INTO MOEDA (CODMOEDA, MOE_DESCRICAO, QRV_MODIFICACAO) VALUES (1, 'PIX', NULL)");
     f.ExecuteKeepingTimes(
-        "INSERT INTO MOEDA (CODMOEDA, MOE_DESCRICAO, QRV_MODIFICACAO) VALUES (2, 'CHEQUE', '01.12.2026 10:00:00')");
+        "INSERT INTO MOEDA (CODMOEDA, MOE_DESCRICAO, QRV_MODIFICACAO) VALUES (1, 'PIX', NULL)");
+    f.ExecuteKeepingTimes(
+        "INSERT INTO MOEDA (CODMOEDA, MOE_DESCRICAO, QRV_MODIFICACAO) VALUES (2, 'CHEQUE', '01.12.2026 "
+        "10:00:00')");
     f.RunCycle();
     const int pix = RemoteId("MOEDA", 1);
     const int cheque = RemoteId("MOEDA", 2);
-    f.db.Execute("INSERT INTO INTEGRACAO (TABELA, CODIGO, ID) VALUES ('MOEDA', 2, " + std::to_string(pix) + ")");
+    f.db.Execute("INSERT INTO INTEGRACAO (TABELA, CODIGO, ID) VALUES ('MOEDA', 2, " + std::to_string(pix) +
+                 ")");
     f.db.Execute("UPDATE MOEDA SET MOE_DESCRICAO = 'CHEQUE PR\xC9' WHERE CODMOEDA = 2");
 
     for (int ciclo = 0; ciclo < 2; ++ciclo) {
@@ -196,7 +208,10 @@ TEST_F(ReferenceCycle, AFailedCreationIsLoggedHoldsTheWindowAndIsCreatedNextCycl
     EXPECT_EQ(*(at + 1), f.service.BaseUrl() + "/moedas");
     EXPECT_EQ(*(at + 2), "Erro: HTTP Error: 500");
     EXPECT_EQ(*(at + 3), "ErrorMessage: {\"erro\":\"falha simulada\"}");
-    EXPECT_EQ((at + 4)->rfind("jsonSendTemp: {\"descricao\": \"CART\xC3O D\xC9" "BITO\", \"tipo\": \"\", ", 0), 0u)
+    EXPECT_EQ((at + 4)->rfind("jsonSendTemp: {\"descricao\": \"CART\xC3O D\xC9"
+                              "BITO\", \"tipo\": \"\", ",
+                              0),
+              0u)
         << *(at + 4);
     EXPECT_EQ((at + 4)->find("codmoeda"), std::string::npos);
     EXPECT_TRUE(f.IntegrationTimes("MOEDA").empty());
@@ -224,7 +239,8 @@ TEST_F(ReferenceCycle, AFailedUpdateHoldsTheWindowAndIsSentAgain) {
     f.RunCycle();
     EXPECT_EQ(f.dmIntegracao->QtdeErros, 1);
     const auto m = f.log.Messages();
-    const auto at = std::find(m.begin(), m.end(), "Sicronizar: 2/6 -- atualizar a tabela: MOEDA registro 1/1");
+    const auto at =
+        std::find(m.begin(), m.end(), "Sicronizar: 2/6 -- atualizar a tabela: MOEDA registro 1/1");
     ASSERT_NE(at, m.end());
     EXPECT_EQ(*(at + 1), "Erro: HTTP Error: 404");
     EXPECT_EQ(f.IntegrationTimes("MOEDA"), antes);
@@ -253,13 +269,16 @@ TEST_F(ReferenceCycle, AServiceRefusingEveryRequestCostsAtMostTwoLoginsPerPass) 
     ArrangeRows();
     f.RunCycle();  // everything mapped, so the next cycle's changes go through update passes
     f.db.Execute("UPDATE MOEDA SET MOE_PER_DESC = 9");
-    f.ExecuteKeepingTimes("INSERT INTO MOEDA (CODMOEDA, MOE_DESCRICAO, QRV_MODIFICACAO) VALUES (3, 'A', NULL)");
-    f.ExecuteKeepingTimes("INSERT INTO MOEDA (CODMOEDA, MOE_DESCRICAO, QRV_MODIFICACAO) VALUES (4, 'B', NULL)");
-    f.ExecuteKeepingTimes("INSERT INTO MOEDA (CODMOEDA, MOE_DESCRICAO, QRV_MODIFICACAO) VALUES (5, 'C', NULL)");
+    f.ExecuteKeepingTimes(
+        "INSERT INTO MOEDA (CODMOEDA, MOE_DESCRICAO, QRV_MODIFICACAO) VALUES (3, 'A', NULL)");
+    f.ExecuteKeepingTimes(
+        "INSERT INTO MOEDA (CODMOEDA, MOE_DESCRICAO, QRV_MODIFICACAO) VALUES (4, 'B', NULL)");
+    f.ExecuteKeepingTimes(
+        "INSERT INTO MOEDA (CODMOEDA, MOE_DESCRICAO, QRV_MODIFICACAO) VALUES (5, 'C', NULL)");
     const int logins = f.service.LoginCount();
     f.service.RejectAllData(true);
     f.RunCycle();
-    EXPECT_EQ(f.dmIntegracao->QtdeErros, 5);  // two updates, three creations
+    EXPECT_EQ(f.dmIntegracao->QtdeErros, 5);        // two updates, three creations
     EXPECT_EQ(f.service.LoginCount() - logins, 4);  // two for each of MOEDA's passes
     EXPECT_EQ(Count(f.log.Messages(), "TOKEN, REFAZENDO"), 2);
     EXPECT_TRUE(f.dmIntegracao->UltimoCicloCompleto());
@@ -313,8 +332,9 @@ TEST_F(ReferenceCycle, NothingIsLostWhileTheServiceIsUnreachable) {
 
 TEST_F(ReferenceCycle, AValueThatCannotBeSerialisedFailsOnlyItsRow) {
     ArrangeRows();
-    f.ExecuteKeepingTimes("INSERT INTO MOEDA (CODMOEDA, MOE_DESCRICAO, MOE_PER_DESC, QRV_MODIFICACAO) "
-                          "VALUES (3, 'ESTRANHA', 1e300, '01.12.2026 10:00:00')");
+    f.ExecuteKeepingTimes(
+        "INSERT INTO MOEDA (CODMOEDA, MOE_DESCRICAO, MOE_PER_DESC, QRV_MODIFICACAO) "
+        "VALUES (3, 'ESTRANHA', 1e300, '01.12.2026 10:00:00')");
     f.RunCycle();
     EXPECT_EQ(f.dmIntegracao->QtdeErros, 1);
     EXPECT_EQ(f.dmIntegracao->QtdeInserts, 7);

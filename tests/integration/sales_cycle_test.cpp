@@ -22,10 +22,13 @@ protected:
                  "VALUES (1, 'UNIDADE', '01.12.2026 10:00:00')",
                  "INSERT INTO PRODUTO_GRUPO (CODPRODUTOGRUPO, PROG_DESCRICAO, QRV_MODIFICACAO) "
                  "VALUES (1, 'BEBIDAS', '01.12.2026 10:00:00')",
-                 "INSERT INTO PRODUTO (CODPRODUTO, PRO_DESCRICAO, CODPRODUTOGRUPO, CODPRODUTOUNIDADE, QRV_MODIFICACAO) "
+                 "INSERT INTO PRODUTO (CODPRODUTO, PRO_DESCRICAO, CODPRODUTOGRUPO, CODPRODUTOUNIDADE, "
+                 "QRV_MODIFICACAO) "
                  "VALUES (1, 'SUCO DE LARANJA', 1, 1, '01.12.2026 10:00:00')",
-                 "INSERT INTO PESSOA (CODPESSOA, PES_NOME, QRV_MODIFICACAO) VALUES (1, 'MARIA', '01.12.2026 10:00:00')",
-                 "INSERT INTO MOEDA (CODMOEDA, MOE_DESCRICAO, QRV_MODIFICACAO) VALUES (1, 'PIX', '01.12.2026 10:00:00')",
+                 "INSERT INTO PESSOA (CODPESSOA, PES_NOME, QRV_MODIFICACAO) VALUES (1, 'MARIA', '01.12.2026 "
+                 "10:00:00')",
+                 "INSERT INTO MOEDA (CODMOEDA, MOE_DESCRICAO, QRV_MODIFICACAO) VALUES (1, 'PIX', '01.12.2026 "
+                 "10:00:00')",
              }) {
             f.ExecuteKeepingTimes(sql);
         }
@@ -36,13 +39,18 @@ protected:
     void Pedido(int cod, const char* entrada, const char* status, bool agora = false) {
         const std::string c = std::to_string(cod);
         const std::string quando = agora ? "CURRENT_TIMESTAMP" : "'01.12.2026 10:00:00'";
-        f.ExecuteKeepingTimes("INSERT INTO PEDVENDA (CODPEDVENDA, CODPESSOA, PEDV_DATA_ENTRADA, PEDV_STATUS, "
-                              "QRV_MODIFICACAO) VALUES (" + c + ", 1, '" + entrada + "', '" + status + "', " +
-                              quando + ")");
-        f.ExecuteKeepingTimes("INSERT INTO PEDVENDA_ITEM (CODPEDVENDAITEM, CODPEDVENDA, CODPRODUTO, PEDI_QTDE, "
-                              "QRV_MODIFICACAO) VALUES (" + c + "0, " + c + ", 1, 2, " + quando + ")");
-        f.ExecuteKeepingTimes("INSERT INTO PEDVENDA_FECHAMENTO (CODPEDVENDFECHAMENTO, CODPEDVENDA, CODMOEDA, PEDF_VLR, "
-                              "QRV_MODIFICACAO) VALUES (" + c + "00, " + c + ", 1, 15.5, " + quando + ")");
+        f.ExecuteKeepingTimes(
+            "INSERT INTO PEDVENDA (CODPEDVENDA, CODPESSOA, PEDV_DATA_ENTRADA, PEDV_STATUS, "
+            "QRV_MODIFICACAO) VALUES (" +
+            c + ", 1, '" + entrada + "', '" + status + "', " + quando + ")");
+        f.ExecuteKeepingTimes(
+            "INSERT INTO PEDVENDA_ITEM (CODPEDVENDAITEM, CODPEDVENDA, CODPRODUTO, PEDI_QTDE, "
+            "QRV_MODIFICACAO) VALUES (" +
+            c + "0, " + c + ", 1, 2, " + quando + ")");
+        f.ExecuteKeepingTimes(
+            "INSERT INTO PEDVENDA_FECHAMENTO (CODPEDVENDFECHAMENTO, CODPEDVENDA, CODMOEDA, PEDF_VLR, "
+            "QRV_MODIFICACAO) VALUES (" +
+            c + "00, " + c + ", 1, 15.5, " + quando + ")");
     }
 
     int RemoteId(const std::string& tabela, int codigo) {
@@ -126,9 +134,10 @@ TEST_F(SalesCycle, FailedSalesSendsAreDeliveredByTheNextCycle) {
     EXPECT_EQ(f.Mapping("PEDVENDA_ITEM").count(70), 1u);
     EXPECT_EQ(f.Mapping("PEDVENDA_FECHAMENTO").count(700), 0u);
     const auto m = f.log.Messages();
-    for (const char* linha : {"Reenviar na pr\xF3xima integra\xE7\xE3o: PEDVENDA com 2 registro(s)",
-                              "Reenviar na pr\xF3xima integra\xE7\xE3o: PEDVENDA_ITEM com 1 registro(s)",
-                              "Reenviar na pr\xF3xima integra\xE7\xE3o: PEDVENDA_FECHAMENTO com 2 registro(s)"}) {
+    for (const char* linha :
+         {"Reenviar na pr\xF3xima integra\xE7\xE3o: PEDVENDA com 2 registro(s)",
+          "Reenviar na pr\xF3xima integra\xE7\xE3o: PEDVENDA_ITEM com 1 registro(s)",
+          "Reenviar na pr\xF3xima integra\xE7\xE3o: PEDVENDA_FECHAMENTO com 2 registro(s)"}) {
         EXPECT_NE(std::find(m.begin(), m.end(), linha), m.end()) << linha;
     }
 

@@ -6,8 +6,8 @@
 #include "data/dm_acesso.h"
 #include "integration/dm_integracao.h"
 #include "tests/support/recording_notices.h"
-#include "tests/support/sync_fixture.h"
 #include "tests/support/sample_program_folder.h"
+#include "tests/support/sync_fixture.h"
 #include "tools/balcora-standin/balcora_standin.h"
 
 namespace quorvel::integration {
@@ -19,15 +19,16 @@ TEST(SampleDatabase, AFullCycleDeliversEverythingAndTheNextSendsNothing) {
     standin::BalcoraStandin service(options);
     service.Start();
 
-    const test_support::SampleProgramFolder pasta(ERP_SAMPLE, 300, service.BaseUrl(), "gerente@restaurante.com.br",
-                                                  "cozinha");
+    const test_support::SampleProgramFolder pasta(ERP_SAMPLE, 300, service.BaseUrl(),
+                                                  "gerente@restaurante.com.br", "cozinha");
 
     test_support::RecordingNotices notices;
     data::TdmAcesso dmAcesso(pasta.Folder(), notices);
     TdmIntegracao dmIntegracao(dmAcesso, catalogue::Catalogo());
     test_support::RecordingLog log;
     std::string token;
-    dmAcesso.RequestSessionToken(dmAcesso.ParGeral("PARG_BALCORA_URL"), dmAcesso.ParGeral("PARG_BALCORA_LOGIN"),
+    dmAcesso.RequestSessionToken(dmAcesso.ParGeral("PARG_BALCORA_URL"),
+                                 dmAcesso.ParGeral("PARG_BALCORA_LOGIN"),
                                  dmAcesso.ParGeral("PARG_BALCORA_SENHA"), token);
     dmAcesso.TrocarToken(token);
 

@@ -41,13 +41,17 @@ Field Momento(std::string nome, common::DateTime v, ValueClass classe = ValueCla
     f.DateTimeValue = v;
     return f;
 }
-Field Nulo(std::string nome, ValueClass classe) { return Campo(std::move(nome), classe, true); }
+Field Nulo(std::string nome, ValueClass classe) {
+    return Campo(std::move(nome), classe, true);
+}
 
 TEST(Serialiser, FourMemberExample) {
-    const std::vector<Field> linha{Inteiro("codbanco", 3), Texto("descricao", "CONTA 1"), Flutuante("perDesc", 2.5),
+    const std::vector<Field> linha{Inteiro("codbanco", 3), Texto("descricao", "CONTA 1"),
+                                   Flutuante("perDesc", 2.5),
                                    Momento("dataEntrada", {2026, 12, 8, 9, 47, 5, 1234})};
-    EXPECT_EQ(GerarJson(linha, ""),
-              R"({"codbanco": 3, "descricao": "CONTA 1", "perDesc": 2.5, "dataEntrada": "2026/12/08 09:47:05"})");
+    EXPECT_EQ(
+        GerarJson(linha, ""),
+        R"({"codbanco": 3, "descricao": "CONTA 1", "perDesc": 2.5, "dataEntrada": "2026/12/08 09:47:05"})");
     EXPECT_EQ(GerarJson(linha, "codbanco"),
               R"({"descricao": "CONTA 1", "perDesc": 2.5, "dataEntrada": "2026/12/08 09:47:05"})");
     EXPECT_EQ(GerarCorpoJson(linha, "codbanco", true), GerarJson(linha, "") + "\r\n");
@@ -120,10 +124,17 @@ TEST(Serialiser, SpecialMembers) {
 }
 
 TEST(Serialiser, BodyIsUtf8OnOneLine) {
-    const std::string corpo = GerarCorpoJson({Texto("descricao", "A\xE7\xFA" "car\r\nrefinado")}, "x", false);
-    EXPECT_EQ(corpo, "{\"descricao\": \"A\xC3\xA7\xC3\xBA" "car\\r\\nrefinado\"}\r\n");
+    const std::string corpo = GerarCorpoJson({Texto("descricao",
+                                                    "A\xE7\xFA"
+                                                    "car\r\nrefinado")},
+                                             "x", false);
+    EXPECT_EQ(corpo,
+              "{\"descricao\": \"A\xC3\xA7\xC3\xBA"
+              "car\\r\\nrefinado\"}\r\n");
     const auto json = nlohmann::json::parse(corpo);
-    EXPECT_EQ(json["descricao"].get<std::string>(), "A\xC3\xA7\xC3\xBA" "car\r\nrefinado");
+    EXPECT_EQ(json["descricao"].get<std::string>(),
+              "A\xC3\xA7\xC3\xBA"
+              "car\r\nrefinado");
 }
 
 // What the service must decode from a stored text, by member name.

@@ -28,7 +28,8 @@ std::shared_ptr<IHttpConnection> WinHttp(int timeoutMs = 5000) {
 }
 
 TEST(HttpConnection, ErrorStatusIsNoFailureAndTheBodyAndHeadersAreKept) {
-    RawHttpServer server([](const RawRequest&) { return HttpResponse(500, "quebrou", "X-Motivo: disco\r\n"); });
+    RawHttpServer server(
+        [](const RawRequest&) { return HttpResponse(500, "quebrou", "X-Motivo: disco\r\n"); });
     auto connection = WinHttp();
     std::string response = "prefix:";
     connection->Post(server.Url("/r"), "body", &response);
@@ -42,7 +43,9 @@ TEST(HttpConnection, KeepsOneConnectionAliveAcrossRequests) {
     RawHttpServer server([](const RawRequest&) { return HttpResponse(200, "ok"); });
     auto client = LoadedClient();
     for (int i = 0; i < 20; ++i) {
-        client->CreateResource(server.Url("/moedas/" + std::to_string(i))).SetContentType("application/json").PutContent("{}");
+        client->CreateResource(server.Url("/moedas/" + std::to_string(i)))
+            .SetContentType("application/json")
+            .PutContent("{}");
     }
     EXPECT_EQ(server.Requests().size(), 20u);
     EXPECT_EQ(server.Connections(), 1);
@@ -88,11 +91,13 @@ TEST_P(HttpConnectionLost, ReportsItsOwnErrorWithoutRetrying) {
     EXPECT_EQ(silent.Requests().size(), c.name == "timeout" ? 1u : 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, HttpConnectionLost,
-                         testing::Values(LostCase{"timeout", 12002, "The operation timed out (12002)"},
-                                         LostCase{"refused", 12029, "A connection with the server could not be established (12029)"},
-                                         LostCase{"unresolved", 12007, "The server name or address could not be resolved (12007)"}),
-                         [](const testing::TestParamInfo<LostCase>& param) { return param.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, HttpConnectionLost,
+    testing::Values(
+        LostCase{"timeout", 12002, "The operation timed out (12002)"},
+        LostCase{"refused", 12029, "A connection with the server could not be established (12029)"},
+        LostCase{"unresolved", 12007, "The server name or address could not be resolved (12007)"}),
+    [](const testing::TestParamInfo<LostCase>& param) { return param.param.name; });
 
 TEST(HttpConnection, ConnectionLostEventMayRetryOrIgnore) {
     const std::string url = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/r";
@@ -144,7 +149,8 @@ TEST(HttpConnection, OtherKindsDifferWhereTheirRowsSay) {
 
     // Only the Indy kind follows redirects.
     RawHttpServer server([](const RawRequest& r) {
-        return r.RequestLine().rfind("GET /final", 0) == 0 ? HttpResponse(200, "final") : HttpResponse(302, "", "Location: /final\r\n");
+        return r.RequestLine().rfind("GET /final", 0) == 0 ? HttpResponse(200, "final")
+                                                           : HttpResponse(302, "", "Location: /final\r\n");
     });
     std::string followed;
     indy->Get(server.Url("/start"), &followed);
@@ -191,7 +197,8 @@ TEST_F(HttpConnectionTls, VerificationRefusesBadCertificatesWithTheirOwnMessages
     };
     const Case cases[] = {
         {certificates_->Expired(), "The date in the certificate is invalid or has expired"},
-        {certificates_->Issue("not_yet_valid", "DNS:localhost,IP:127.0.0.1", 2, 30), "The date in the certificate is invalid or has expired"},
+        {certificates_->Issue("not_yet_valid", "DNS:localhost,IP:127.0.0.1", 2, 30),
+         "The date in the certificate is invalid or has expired"},
         {certificates_->OtherHost(), "The host name in the certificate is invalid or does not match"},
     };
     for (const Case& c : cases) {
@@ -226,7 +233,9 @@ TEST_F(HttpConnectionTls, WinInetKindHasItsOwnCertificateMessages) {
         connection->Post(server.Url(), "x", nullptr);
         FAIL() << "no exception";
     } catch (const EHTTPVerifyCertError& error) {
-        EXPECT_EQ(error.Message(), "SSL certificate date that was received from the server is bad. The certificate is expired.");
+        EXPECT_EQ(
+            error.Message(),
+            "SSL certificate date that was received from the server is bad. The certificate is expired.");
     }
 }
 

@@ -56,18 +56,14 @@ std::string Mutated(std::mt19937& random) {
         const char c =
             random() % 4 == 0 ? static_cast<char>(random() % 256) : Alphabet[random() % Alphabet.size()];
         switch (random() % 4) {
-            case 0:
-                text.insert(at, 1, c);
-                break;
+            case 0: text.insert(at, 1, c); break;
             case 1:
                 if (at < text.size()) text.erase(at, 1);
                 break;
             case 2:
                 if (at < text.size()) text[at] = c;
                 break;
-            default:
-                text.resize(at);
-                break;
+            default: text.resize(at); break;
         }
     }
     return text;

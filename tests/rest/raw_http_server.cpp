@@ -62,14 +62,17 @@ std::vector<std::string> RawRequest::HeaderLines() const {
 
 bool RawRequest::HasHeader(const std::string& name) const {
     for (const std::string& line : HeaderLines()) {
-        if (line.size() > name.size() && line[name.size()] == ':' && strncasecmp(line.c_str(), name.c_str(), name.size()) == 0) return true;
+        if (line.size() > name.size() && line[name.size()] == ':' &&
+            strncasecmp(line.c_str(), name.c_str(), name.size()) == 0)
+            return true;
     }
     return false;
 }
 
 std::string RawRequest::Header(const std::string& name) const {
     for (const std::string& line : HeaderLines()) {
-        if (line.size() > name.size() && line[name.size()] == ':' && strncasecmp(line.c_str(), name.c_str(), name.size()) == 0) {
+        if (line.size() > name.size() && line[name.size()] == ':' &&
+            strncasecmp(line.c_str(), name.c_str(), name.size()) == 0) {
             const std::size_t valueStart = line.find_first_not_of(' ', name.size() + 1);
             return valueStart == std::string::npos ? std::string() : line.substr(valueStart);
         }
@@ -92,7 +95,9 @@ RawHttpServer::~RawHttpServer() {
     close(listenSocket_);
 }
 
-std::string RawHttpServer::Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+std::string RawHttpServer::Url(const std::string& path) const {
+    return "http://127.0.0.1:" + std::to_string(port_) + path;
+}
 
 std::vector<RawRequest> RawHttpServer::Requests() const {
     std::lock_guard lock(mutex_);
@@ -140,7 +145,8 @@ void RawHttpServer::ServeConnection(int client) {
         const std::string response = responder_(request);
         std::size_t sent = 0;
         while (sent < response.size()) {
-            const ssize_t written = send(client, response.data() + sent, response.size() - sent, MSG_NOSIGNAL);
+            const ssize_t written =
+                send(client, response.data() + sent, response.size() - sent, MSG_NOSIGNAL);
             if (written <= 0) return;
             sent += static_cast<std::size_t>(written);
         }
@@ -148,8 +154,8 @@ void RawHttpServer::ServeConnection(int client) {
 }
 
 std::string HttpResponse(int status, const std::string& body, const std::string& extraHeaders) {
-    return "HTTP/1.1 " + std::to_string(status) + " " + ReasonPhrase(status) + "\r\nContent-Length: " +
-           std::to_string(body.size()) + "\r\n" + extraHeaders + "\r\n" + body;
+    return "HTTP/1.1 " + std::to_string(status) + " " + ReasonPhrase(status) +
+           "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n" + extraHeaders + "\r\n" + body;
 }
 
 int ClosedPort() {

@@ -34,7 +34,8 @@ TEST(RestClientWire, SendsExactlyTheHeadersAndBodyItWasGiven) {
     ASSERT_EQ(requests.size(), 3u);
     EXPECT_EQ(requests[0].RequestLine(), "PUT /moedas/7 HTTP/1.1");
     EXPECT_EQ(requests[0].HeaderLines(),
-              (std::vector<std::string>{host, "Accept: application/json", "Content-Type: application/json;charset=UTF-8",
+              (std::vector<std::string>{host, "Accept: application/json",
+                                        "Content-Type: application/json;charset=UTF-8",
                                         "Authorization: Bearer abc", "X-Empty:", "Content-Length: 9"}));
     EXPECT_EQ(requests[0].body, "{\"a\":1}\r\n");
 
@@ -74,9 +75,11 @@ TEST_P(RestClientStatus, DecodesTheBodyAndRaisesFromFourHundredOn) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RestClientStatus,
-    testing::Values(StatusCase{204, "", "", false}, StatusCase{200, "Integra\xC3\xA7\xC3\xA3o \xE2\x82\xAC", "Integra\xE7\xE3o \x80", false},
+    testing::Values(StatusCase{204, "", "", false},
+                    StatusCase{200, "Integra\xC3\xA7\xC3\xA3o \xE2\x82\xAC", "Integra\xE7\xE3o \x80", false},
                     StatusCase{200, "\xC3\x28 bad", "", false}, StatusCase{200, "\xE4\xB8\xAD", "?", false},
-                    StatusCase{399, "odd", "odd", false}, StatusCase{400, "{\"erro\":\"inv\xC3\xA1lido\"}", "{\"erro\":\"inv\xE1lido\"}", true},
+                    StatusCase{399, "odd", "odd", false},
+                    StatusCase{400, "{\"erro\":\"inv\xC3\xA1lido\"}", "{\"erro\":\"inv\xE1lido\"}", true},
                     StatusCase{401, "", "", true}, StatusCase{500, "falhou", "falhou", true}));
 
 TEST(RestClientLifecycle, ResourceIsDestroyedByItsSendWhateverTheOutcome) {
@@ -84,8 +87,9 @@ TEST(RestClientLifecycle, ResourceIsDestroyedByItsSendWhateverTheOutcome) {
     auto client = LoadedClient();
     client->CreateResource(server.Url("/a"));  // never sent: stays until the client goes
     EXPECT_THROW(client->CreateResource(server.Url("/b")).PostContent("x"), EHTTPError);
-    EXPECT_THROW(client->CreateResource("http://127.0.0.1:" + std::to_string(ClosedPort()) + "/c").PutContent("x"),
-                 common::Exception);
+    EXPECT_THROW(
+        client->CreateResource("http://127.0.0.1:" + std::to_string(ClosedPort()) + "/c").PutContent("x"),
+        common::Exception);
     EXPECT_EQ(client->PendingResources(), 1u);
 }
 
@@ -110,33 +114,44 @@ TEST(RestClientLifecycle, ConnectionTypeErrors) {
     }
 
     TRestClient custom("Custom");
-    EXPECT_THROW(custom.SetConnectionType(THttpConnectionType::hctCustom), rest::EInvalidHttpConnectionConfiguration);
-    custom.SetOnCustomCreateConnection([](TRestClient&, THttpConnectionType, std::shared_ptr<rest::IHttpConnection>&) {});
+    EXPECT_THROW(custom.SetConnectionType(THttpConnectionType::hctCustom),
+                 rest::EInvalidHttpConnectionConfiguration);
+    custom.SetOnCustomCreateConnection(
+        [](TRestClient&, THttpConnectionType, std::shared_ptr<rest::IHttpConnection>&) {});
     EXPECT_THROW(custom.Loaded(), rest::ECustomCreateConnectionException);
 }
 
 TEST(RestClientHooks, ErrorHookCanRetryOrIgnoreAndHooksSeeTheExchange) {
     int calls = 0;
-    RawHttpServer server([&calls](const RawRequest&) { return ++calls == 1 ? HttpResponse(401, "expired") : HttpResponse(200, "ok"); });
+    RawHttpServer server([&calls](const RawRequest&) {
+        return ++calls == 1 ? HttpResponse(401, "expired") : HttpResponse(200, "ok");
+    });
     auto client = LoadedClient();
     std::vector<std::string> seen;
-    client->BeforeRequestHook = [&seen](TRestClient&, rest::TResource& r, rest::TRestRequestMethod) { seen.push_back("before " + r.Url()); };
-    client->ResponseHook = [&seen](TRestClient&, int status, const std::string& text) { seen.push_back(std::to_string(status) + " " + text); };
-    client->AfterRequestHook = [&seen](TRestClient&, rest::TResource&, rest::TRestRequestMethod) { seen.push_back("after"); };
-    client->ErrorHook = [&seen](TRestClient&, rest::TResource&, rest::TRestRequestMethod, const EHTTPError& e, THTTPRetryMode& mode) {
+    client->BeforeRequestHook = [&seen](TRestClient&, rest::TResource& r, rest::TRestRequestMethod) {
+        seen.push_back("before " + r.Url());
+    };
+    client->ResponseHook = [&seen](TRestClient&, int status, const std::string& text) {
+        seen.push_back(std::to_string(status) + " " + text);
+    };
+    client->AfterRequestHook = [&seen](TRestClient&, rest::TResource&, rest::TRestRequestMethod) {
+        seen.push_back("after");
+    };
+    client->ErrorHook = [&seen](TRestClient&, rest::TResource&, rest::TRestRequestMethod, const EHTTPError& e,
+                                THTTPRetryMode& mode) {
         seen.push_back("error " + e.ErrorMessage);
         mode = THTTPRetryMode::hrmRetry;
     };
 
     EXPECT_EQ(client->CreateResource(server.Url("/r")).PutContent("x"), "ok");
     const std::string url = server.Url("/r");
-    EXPECT_EQ(seen, (std::vector<std::string>{"before " + url, "401 expired", "error expired", "before " + url, "200 ok", "after"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"before " + url, "401 expired", "error expired",
+                                              "before " + url, "200 ok", "after"}));
     EXPECT_EQ(server.Requests().size(), 2u);
 
     calls = 0;
-    client->ErrorHook = [](TRestClient&, rest::TResource&, rest::TRestRequestMethod, const EHTTPError&, THTTPRetryMode& mode) {
-        mode = THTTPRetryMode::hrmIgnore;
-    };
+    client->ErrorHook = [](TRestClient&, rest::TResource&, rest::TRestRequestMethod, const EHTTPError&,
+                           THTTPRetryMode& mode) { mode = THTTPRetryMode::hrmIgnore; };
     EXPECT_EQ(client->CreateResource(server.Url("/r")).PutContent("x"), "");
     EXPECT_EQ(client->PendingResources(), 0u);
 }

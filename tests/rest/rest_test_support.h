@@ -9,8 +9,9 @@ namespace quorvel::tests {
 
 // A client set up the way the program loads its own: WinHTTP-kind connection, compression off,
 // then the end of loading. Short timeouts keep a failing test from hanging.
-inline std::unique_ptr<rest::TRestClient> LoadedClient(const std::string& name = "RestClient",
-                                                       rest::THttpConnectionType type = rest::THttpConnectionType::hctWinHttp) {
+inline std::unique_ptr<rest::TRestClient> LoadedClient(
+    const std::string& name = "RestClient",
+    rest::THttpConnectionType type = rest::THttpConnectionType::hctWinHttp) {
     auto client = std::make_unique<rest::TRestClient>(name);
     client->SetConnectionType(type);
     client->SetEnabledCompression(false);

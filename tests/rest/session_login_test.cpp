@@ -87,10 +87,8 @@ TEST_F(SessionLogin, TokenMemberInAnyCaseAndOfAnyScalarKind) {
         std::string answer;
         std::string token;
     } cases[] = {
-        {"{\"Token\":\"upper\"}", "upper"},
-        {"{\"TOKEN\":\"all\"}", "all"},
-        {"{\"token\":123456}", "123456"},
-        {"{\"token\":null}", "null"},
+        {"{\"Token\":\"upper\"}", "upper"},         {"{\"TOKEN\":\"all\"}", "all"},
+        {"{\"token\":123456}", "123456"},           {"{\"token\":null}", "null"},
         {"{\"token\":\"Jo\xC3\xA3o\"}", "Jo\xE3o"},
     };
     for (const auto& c : cases) {
@@ -125,7 +123,8 @@ TEST_F(SessionLogin, FailuresAreShownAndLeaveTheTokenUnchanged) {
 TEST_F(SessionLogin, TransportFailureIsShownLikeAnyOther) {
     EXPECT_EQ(LoginTo("http://127.0.0.1:" + std::to_string(ClosedPort()), "l", "p"), "previous");
     EXPECT_TRUE(aborted_);
-    EXPECT_EQ(notices_.shown, std::vector<std::string>{"error: A connection with the server could not be established (12029)"});
+    EXPECT_EQ(notices_.shown, std::vector<std::string>{
+                                  "error: A connection with the server could not be established (12029)"});
 }
 
 TEST_F(SessionLogin, PreconditionsAreCheckedInOrderBeforeSending) {

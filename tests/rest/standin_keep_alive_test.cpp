@@ -55,7 +55,9 @@ void RunTenThousandPuts(standin::StandinOptions options) {
     service.Stop();
 }
 
-TEST(StandinKeepAlive, TenThousandPutsOverOneHttpConnection) { RunTenThousandPuts({}); }
+TEST(StandinKeepAlive, TenThousandPutsOverOneHttpConnection) {
+    RunTenThousandPuts({});
+}
 
 TEST(StandinKeepAlive, TenThousandPutsOverOneHttpsConnection) {
     TestCertificates certificates;

@@ -42,16 +42,20 @@ void AddExtension(X509* certificate, X509* issuer, int nid, const std::string& v
     Check(added == 1, "add extension");
 }
 
-Certificate NewCertificate(EVP_PKEY* key, const std::string& commonName, long serial, long notBeforeDays, long notAfterDays) {
+Certificate NewCertificate(EVP_PKEY* key, const std::string& commonName, long serial, long notBeforeDays,
+                           long notAfterDays) {
     Certificate certificate(X509_new());
     Check(certificate != nullptr, "X509_new");
     X509_set_version(certificate.get(), 2);
     ASN1_INTEGER_set(X509_get_serialNumber(certificate.get()), serial);
-    Check(X509_gmtime_adj(X509_getm_notBefore(certificate.get()), notBeforeDays * 86400) != nullptr, "notBefore");
-    Check(X509_gmtime_adj(X509_getm_notAfter(certificate.get()), notAfterDays * 86400) != nullptr, "notAfter");
+    Check(X509_gmtime_adj(X509_getm_notBefore(certificate.get()), notBeforeDays * 86400) != nullptr,
+          "notBefore");
+    Check(X509_gmtime_adj(X509_getm_notAfter(certificate.get()), notAfterDays * 86400) != nullptr,
+          "notAfter");
     Check(X509_set_pubkey(certificate.get(), key) == 1, "public key");
     X509_NAME* name = X509_get_subject_name(certificate.get());
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(commonName.c_str()), -1, -1, 0);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
+                               reinterpret_cast<const unsigned char*>(commonName.c_str()), -1, -1, 0);
     return certificate;
 }
 
@@ -98,7 +102,8 @@ TestCertificates::~TestCertificates() {
 ServerCertificate TestCertificates::Issue(const std::string& fileStem, const std::string& subjectAltName,
                                           long notBeforeDays, long notAfterDays) {
     Key key = NewKey();
-    Certificate certificate = NewCertificate(key.get(), fileStem, authority_->nextSerial++, notBeforeDays, notAfterDays);
+    Certificate certificate =
+        NewCertificate(key.get(), fileStem, authority_->nextSerial++, notBeforeDays, notAfterDays);
     X509* ca = authority_->certificate.get();
     X509_set_issuer_name(certificate.get(), X509_get_subject_name(ca));
     AddExtension(certificate.get(), ca, NID_basic_constraints, "CA:FALSE");

@@ -25,7 +25,8 @@ public:
 
     // A certificate for "localhost" and 127.0.0.1 (subjectAltName "DNS:localhost,IP:127.0.0.1"),
     // valid between now + notBeforeDays and now + notAfterDays. fileStem names its two files.
-    ServerCertificate Issue(const std::string& fileStem, const std::string& subjectAltName = "DNS:localhost,IP:127.0.0.1",
+    ServerCertificate Issue(const std::string& fileStem,
+                            const std::string& subjectAltName = "DNS:localhost,IP:127.0.0.1",
                             long notBeforeDays = -1, long notAfterDays = 30);
 
     ServerCertificate Valid() { return Issue("valid"); }

@@ -16,7 +16,9 @@ public:
     explicit TlsTestServer(const ServerCertificate& certificate)
         : server_(certificate.certificateFile.c_str(), certificate.keyFile.c_str()) {
         server_.set_tcp_nodelay(true);
-        const auto answer = [](const httplib::Request&, httplib::Response& response) { response.set_content("ok", "text/plain"); };
+        const auto answer = [](const httplib::Request&, httplib::Response& response) {
+            response.set_content("ok", "text/plain");
+        };
         server_.Post(".*", answer);
         server_.Put(".*", answer);
         port_ = server_.bind_to_any_port("127.0.0.1");
@@ -29,7 +31,9 @@ public:
     TlsTestServer(const TlsTestServer&) = delete;
     TlsTestServer& operator=(const TlsTestServer&) = delete;
 
-    std::string Url(const std::string& host = "127.0.0.1") const { return "https://" + host + ":" + std::to_string(port_) + "/"; }
+    std::string Url(const std::string& host = "127.0.0.1") const {
+        return "https://" + host + ":" + std::to_string(port_) + "/";
+    }
 
 private:
     httplib::SSLServer server_;

@@ -49,9 +49,10 @@ protected:
     Reply Send(const std::string& method, const std::string& path, const std::string& body,
                const std::string& token = {}, httplib::Headers headers = {}) {
         if (!token.empty()) headers.emplace("Authorization", "Bearer " + token);
-        httplib::Result result = method == "POST"  ? client->Post(path, headers, body, "application/json")
-                                 : method == "PUT" ? client->Put(path, headers, body, "application/json;charset=UTF-8")
-                                                   : client->Get(path, headers);
+        httplib::Result result = method == "POST" ? client->Post(path, headers, body, "application/json")
+                                 : method == "PUT"
+                                     ? client->Put(path, headers, body, "application/json;charset=UTF-8")
+                                     : client->Get(path, headers);
         if (!result) {
             ADD_FAILURE() << method << " " << path << " failed: " << httplib::to_string(result.error());
             return {};
@@ -106,11 +107,14 @@ TEST_F(StandinTest, CreateHandsOutNewIdentifiersAndUpdateReplacesTheRecord) {
     const std::string token = Login();
 
     // The client's own key travels in the body; the service's identifier replaces it.
-    const Reply created = Send("POST", "/rescontroles", "{\"codcontrole\":7,\"descricao\":\"Mesa 7\"}\r\n", token);
+    const Reply created =
+        Send("POST", "/rescontroles", "{\"codcontrole\":7,\"descricao\":\"Mesa 7\"}\r\n", token);
     ASSERT_EQ(created.Status, 201) << created.Body;
-    EXPECT_EQ(nlohmann::json::parse(created.Body), (nlohmann::json{{"codcontrole", 1000}, {"descricao", "Mesa 7"}}));
+    EXPECT_EQ(nlohmann::json::parse(created.Body),
+              (nlohmann::json{{"codcontrole", 1000}, {"descricao", "Mesa 7"}}));
     const Reply second = Send("POST", "/rescontroles", R"({"CodControle":8,"descricao":"Mesa 8"})", token);
-    EXPECT_EQ(nlohmann::json::parse(second.Body), (nlohmann::json{{"codcontrole", 1001}, {"descricao", "Mesa 8"}}));
+    EXPECT_EQ(nlohmann::json::parse(second.Body),
+              (nlohmann::json{{"codcontrole", 1001}, {"descricao", "Mesa 8"}}));
     // Identifiers are counted per resource.
     const Reply otherResource = Send("POST", "/moedas", R"({"descricao":"Real"})", token);
     EXPECT_EQ(nlohmann::json::parse(otherResource.Body).value("codmoeda", 0), 1000);
@@ -121,7 +125,8 @@ TEST_F(StandinTest, CreateHandsOutNewIdentifiersAndUpdateReplacesTheRecord) {
 
     const auto records = standin.Records("rescontroles");
     ASSERT_EQ(records.size(), 2u);
-    EXPECT_EQ(records.at(1000), (nlohmann::json{{"codcontrole", 1000}, {"descricao", "Mesa 7 (varanda) \xC3\xA7"}}));
+    EXPECT_EQ(records.at(1000),
+              (nlohmann::json{{"codcontrole", 1000}, {"descricao", "Mesa 7 (varanda) \xC3\xA7"}}));
     EXPECT_EQ(records.at(1001).value("descricao", ""), "Mesa 8");
     EXPECT_EQ(standin.Counts("rescontroles").Created, 2);
     EXPECT_EQ(standin.Counts("rescontroles").Updated, 1);
@@ -231,7 +236,8 @@ TEST_F(StandinTest, RefusalModesHitDataOrLoginOnly) {
 TEST_F(StandinTest, InjectedStatusHitsOnlyTheChosenOccurrences) {
     const std::string token = Login();
     standin.InjectStatus({.Method = "POST", .Resource = "produtos", .Status = 500, .Skip = 1, .Times = 2});
-    standin.InjectStatus({.Method = "POST", .Resource = "sessions", .Status = 503, .Body = "indispon\xC3\xADvel"});
+    standin.InjectStatus(
+        {.Method = "POST", .Resource = "sessions", .Status = 503, .Body = "indispon\xC3\xADvel"});
 
     EXPECT_EQ(Send("POST", "/produtos", "{}", token).Status, 201);
     EXPECT_EQ(Send("PUT", "/produtos/1000", "{}", token).Status, 200) << "another method is not matched";
@@ -248,7 +254,8 @@ TEST_F(StandinTest, InjectedStatusHitsOnlyTheChosenOccurrences) {
     EXPECT_EQ(Send("POST", "/sessions", LoginBody).Status, 200);
 
     EXPECT_EQ(standin.Records("produtos").size(), 2u) << "failed requests store nothing";
-    EXPECT_THROW(standin.InjectStatus({.Method = "POST", .Resource = "produtos", .Times = 0}), std::invalid_argument);
+    EXPECT_THROW(standin.InjectStatus({.Method = "POST", .Resource = "produtos", .Times = 0}),
+                 std::invalid_argument);
 }
 
 TEST_F(StandinTest, OneKeptAliveConnectionCarriesAWholePass) {
@@ -297,10 +304,12 @@ protected:
     static void SetUpTestSuite() {
         directory = std::filesystem::temp_directory_path() / ("standin-tls-" + std::to_string(::getpid()));
         std::filesystem::create_directories(directory);
-        const std::string command = "openssl req -x509 -newkey rsa:2048 -nodes -subj /CN=127.0.0.1"
-                                    " -addext subjectAltName=IP:127.0.0.1,DNS:localhost -days 2"
-                                    " -keyout '" + (directory / "key.pem").string() + "' -out '" +
-                                    (directory / "cert.pem").string() + "' 2>/dev/null";
+        const std::string command =
+            "openssl req -x509 -newkey rsa:2048 -nodes -subj /CN=127.0.0.1"
+            " -addext subjectAltName=IP:127.0.0.1,DNS:localhost -days 2"
+            " -keyout '" +
+            (directory / "key.pem").string() + "' -out '" + (directory / "cert.pem").string() +
+            "' 2>/dev/null";
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
     }
     static void TearDownTestSuite() { std::filesystem::remove_all(directory); }
@@ -328,7 +337,8 @@ TEST_F(HttpsTest, ServesTheSameContractOverTls) {
     ASSERT_TRUE(login) << httplib::to_string(login.error());
     ASSERT_EQ(login->status, 200);
     const std::string token = nlohmann::json::parse(login->body).value("token", "");
-    const auto created = client.Post("/moedas", {{"Authorization", "Bearer " + token}}, "{}", "application/json");
+    const auto created =
+        client.Post("/moedas", {{"Authorization", "Bearer " + token}}, "{}", "application/json");
     ASSERT_TRUE(created);
     EXPECT_EQ(created->status, 201);
     EXPECT_EQ(standin.ConnectionCount(), 1u);

@@ -10,9 +10,21 @@ namespace quorvel::standin {
 namespace {
 
 TEST(CommandLineTest, ReadsEveryOption) {
-    const std::vector<std::string> arguments{
-        "--port", "8443", "--cert", "c.pem", "--key", "k.pem", "--account", "a@loja.com.br:se:nha",
-        "--account", "b@loja.com.br:x", "--token-lifetime", "60", "--id-base", "5000", "--dump-summary"};
+    const std::vector<std::string> arguments{"--port",
+                                             "8443",
+                                             "--cert",
+                                             "c.pem",
+                                             "--key",
+                                             "k.pem",
+                                             "--account",
+                                             "a@loja.com.br:se:nha",
+                                             "--account",
+                                             "b@loja.com.br:x",
+                                             "--token-lifetime",
+                                             "60",
+                                             "--id-base",
+                                             "5000",
+                                             "--dump-summary"};
     const CommandLine parsed = ParseCommandLine(arguments);
     EXPECT_EQ(parsed.Options.Port, 8443);
     EXPECT_EQ(parsed.Options.CertFile, "c.pem");

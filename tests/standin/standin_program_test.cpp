@@ -71,8 +71,8 @@ TEST(StandinProgramTest, PrintsItsAddressAndOnSigtermWhatEachResourceReceived) {
     ASSERT_EQ(first.rfind(prefix, 0), 0u) << first;
 
     httplib::Client client(first.substr(std::string("listening on ").size()));
-    const auto login = client.Post("/sessions", R"({"email":"caixa@loja.com.br","password":"s3nh@"})",
-                                   "application/json");
+    const auto login =
+        client.Post("/sessions", R"({"email":"caixa@loja.com.br","password":"s3nh@"})", "application/json");
     ASSERT_TRUE(login);
     ASSERT_EQ(login->status, 200);
     const httplib::Headers authorization{

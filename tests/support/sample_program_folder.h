@@ -11,8 +11,8 @@ namespace quorvel::test_support {
 // database.ini that points at it. Raises std::runtime_error when the tool fails.
 class SampleProgramFolder {
 public:
-    SampleProgramFolder(const std::string& erpSample, int size, const std::string& url, const std::string& login,
-                        const std::string& password);
+    SampleProgramFolder(const std::string& erpSample, int size, const std::string& url,
+                        const std::string& login, const std::string& password);
 
     // With its trailing '/'.
     std::string Folder() const { return dir_.Folder(); }

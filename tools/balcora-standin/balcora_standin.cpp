@@ -119,10 +119,13 @@ void BalcoraStandin::Stop() {
     boundPort = 0;
 }
 
-int BalcoraStandin::Port() const { return boundPort; }
+int BalcoraStandin::Port() const {
+    return boundPort;
+}
 
 std::string BalcoraStandin::BaseUrl() const {
-    return (options.CertFile.empty() ? "http://127.0.0.1:" : "https://127.0.0.1:") + std::to_string(boundPort);
+    return (options.CertFile.empty() ? "http://127.0.0.1:" : "https://127.0.0.1:") +
+           std::to_string(boundPort);
 }
 
 std::map<int, nlohmann::json> BalcoraStandin::Records(const std::string& resource) const {
@@ -147,7 +150,9 @@ void BalcoraStandin::ClearLog() {
     requests.clear();
 }
 
-std::size_t BalcoraStandin::ConnectionCount() const { return connections; }
+std::size_t BalcoraStandin::ConnectionCount() const {
+    return connections;
+}
 
 int BalcoraStandin::LoginCount() const {
     std::lock_guard lock(mutex);
@@ -240,7 +245,8 @@ bool BalcoraStandin::Authorised(const httplib::Request& request) {
     return tokens.Use(authorization.substr(Scheme.size()), TokenRegistry::Clock::now());
 }
 
-BalcoraStandin::Answer BalcoraStandin::Create(const httplib::Request& request, const RemoteResource& resource) {
+BalcoraStandin::Answer BalcoraStandin::Create(const httplib::Request& request,
+                                              const RemoteResource& resource) {
     auto record = ParseObjectBody(request.body);
     if (!record) return {400, NotAnObject};
     const auto stored = store.Create(resource, std::move(*record));

@@ -23,8 +23,8 @@ int Number(const std::string& option, const std::string& text, int minimum, int 
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < minimum ||
         value > maximum)
-        throw std::invalid_argument(option + " needs a whole number from " + std::to_string(minimum) + " to " +
-                                    std::to_string(maximum) + ", not \"" + text + "\"");
+        throw std::invalid_argument(option + " needs a whole number from " + std::to_string(minimum) +
+                                    " to " + std::to_string(maximum) + ", not \"" + text + "\"");
     return value;
 }
 
@@ -50,7 +50,8 @@ CommandLine ParseCommandLine(std::span<const std::string> arguments) {
             result.ShowHelp = true;
             return result;
         }
-        if (i + 1 == arguments.size()) throw std::invalid_argument("unknown option or missing value: " + option);
+        if (i + 1 == arguments.size())
+            throw std::invalid_argument("unknown option or missing value: " + option);
         const std::string& value = arguments[++i];
         if (option == "--port")
             options.Port = Number(option, value, 0, 65535);
@@ -61,7 +62,8 @@ CommandLine ParseCommandLine(std::span<const std::string> arguments) {
         else if (option == "--account")
             options.Accounts.push_back(ParseAccount(value));
         else if (option == "--token-lifetime")
-            options.TokenLifetime = std::chrono::seconds(Number(option, value, 1, std::numeric_limits<int>::max()));
+            options.TokenLifetime =
+                std::chrono::seconds(Number(option, value, 1, std::numeric_limits<int>::max()));
         else if (option == "--id-base")
             options.IdBase = Number(option, value, 0, std::numeric_limits<int>::max() - 1);
         else

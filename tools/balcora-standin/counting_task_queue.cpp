@@ -10,6 +10,8 @@ void CountingTaskQueue::enqueue(std::function<void()> task) {
     pool.enqueue(std::move(task));
 }
 
-void CountingTaskQueue::shutdown() { pool.shutdown(); }
+void CountingTaskQueue::shutdown() {
+    pool.shutdown();
+}
 
 }  // namespace quorvel::standin

@@ -5,7 +5,8 @@
 namespace quorvel::standin {
 
 void FaultPlan::Add(InjectedFault fault) {
-    if (fault.Times < 1 || fault.Skip < 0) throw std::invalid_argument("a fault needs Times >= 1 and Skip >= 0");
+    if (fault.Times < 1 || fault.Skip < 0)
+        throw std::invalid_argument("a fault needs Times >= 1 and Skip >= 0");
     if (fault.Status < 100 || fault.Status > 599) throw std::invalid_argument("a fault needs an HTTP status");
     pending.push_back(std::move(fault));
 }

@@ -8,6 +8,8 @@ std::optional<nlohmann::json> ParseObjectBody(std::string_view body) {
     return parsed;
 }
 
-std::string ErrorBody(std::string_view message) { return nlohmann::json{{"erro", message}}.dump(); }
+std::string ErrorBody(std::string_view message) {
+    return nlohmann::json{{"erro", message}}.dump();
+}
 
 }  // namespace quorvel::standin

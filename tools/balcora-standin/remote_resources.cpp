@@ -29,7 +29,9 @@ constexpr std::array<RemoteResource, 17> Resources{{
 
 }  // namespace
 
-std::span<const RemoteResource> RemoteResources() { return Resources; }
+std::span<const RemoteResource> RemoteResources() {
+    return Resources;
+}
 
 const RemoteResource* FindRemoteResource(std::string_view name) {
     auto found = std::ranges::find(Resources, name, &RemoteResource::Name);

@@ -4,7 +4,8 @@
 
 namespace quorvel::standin {
 
-TokenRegistry::TokenRegistry(std::chrono::seconds tokenLifetime) : lifetime(tokenLifetime), random(std::random_device{}()) {}
+TokenRegistry::TokenRegistry(std::chrono::seconds tokenLifetime)
+    : lifetime(tokenLifetime), random(std::random_device{}()) {}
 
 std::string TokenRegistry::Issue(Clock::time_point now) {
     static constexpr std::string_view Alphabet =
@@ -26,6 +27,8 @@ bool TokenRegistry::Use(const std::string& token, Clock::time_point now) {
     return useLimit == 0 || found->second.Uses <= useLimit;
 }
 
-void TokenRegistry::LimitUses(int uses) { useLimit = uses; }
+void TokenRegistry::LimitUses(int uses) {
+    useLimit = uses;
+}
 
 }  // namespace quorvel::standin

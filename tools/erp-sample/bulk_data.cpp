@@ -6,7 +6,9 @@ namespace quorvel::erp_sample {
 
 namespace {
 
-std::string Str(int value) { return std::to_string(value); }
+std::string Str(int value) {
+    return std::to_string(value);
+}
 
 // A block that runs `body` for N = 1 .. count, with `declarations` available to it.
 std::string ForEachRow(int count, const std::string& declarations, const std::string& body) {

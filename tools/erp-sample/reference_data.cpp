@@ -20,12 +20,19 @@ std::string Insert(const std::string& table, const Values& values) {
         columns += (columns.empty() ? "" : ", ") + column;
         literals += (literals.empty() ? "" : ", ") + value;
     }
-    return "INSERT INTO " + table + " (" + columns + ", QRV_MODIFICACAO) VALUES (" + literals + ", " + Cadastro + ")";
+    return "INSERT INTO " + table + " (" + columns + ", QRV_MODIFICACAO) VALUES (" + literals + ", " +
+           Cadastro + ")";
 }
 
-std::string Q(std::string_view text) { return Quoted(text); }
-std::string N(double value) { return std::to_string(value); }
-std::string N(int value) { return std::to_string(value); }
+std::string Q(std::string_view text) {
+    return Quoted(text);
+}
+std::string N(double value) {
+    return std::to_string(value);
+}
+std::string N(int value) {
+    return std::to_string(value);
+}
 const std::string Null = "NULL";
 
 // Hand-aligned tables and SQL texts: kept as written.
