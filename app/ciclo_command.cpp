@@ -9,6 +9,7 @@
 #include "app/stream_log.h"
 #include "app/stream_presenter.h"
 #include "catalogue/catalogo.h"
+#include "common/settings.h"
 #include "data/dm_acesso.h"
 #include "integration/dm_integracao.h"
 
@@ -24,6 +25,8 @@ int RunCicloCommand(const std::string& programFolder, std::ostream& out, std::os
     std::unique_ptr<data::TdmAcesso> dmAcesso;
     std::unique_ptr<integration::TdmIntegracao> dmIntegracao;
     const bool started = RunGuarded(notices, [&] {
+        // First: a settings file that cannot be used stops the start before anything is made.
+        common::ReadSettings(programFolder);
         dmAcesso = std::make_unique<data::TdmAcesso>(programFolder, notices);
         dmIntegracao = std::make_unique<integration::TdmIntegracao>(*dmAcesso, catalogue::Catalogo());
         // What the window's creation does first: the record as stored at this moment.

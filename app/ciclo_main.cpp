@@ -2,12 +2,28 @@
 
 #include "app/box_notices.h"
 #include "app/ciclo_command.h"
+#include "app/ciclo_options.h"
+#include "app/command_line.h"
 #include "app/handler_guard.h"
 #include "app/program_folder.h"
 #include "app/stream_presenter.h"
 
-int main() {
+int main(int argc, char** argv) {
     using namespace quorvel::app;
+    CicloOptions options;
+    try {
+        options = ParseCicloOptions(argc, argv);
+    } catch (const UsageError& error) {
+        std::cerr << "quorvel-ciclo: " << error.Message() << "\nTry 'quorvel-ciclo --help'.\n";
+        return CicloNotRun;
+    }
+    switch (options.Todo) {
+        case CicloOptions::Action::Help: std::cout << CicloUsage(); return CicloClean;
+        case CicloOptions::Action::Version:
+            std::cout << VersionLine("quorvel-ciclo") << '\n';
+            return CicloClean;
+        case CicloOptions::Action::RunCycle: break;
+    }
     StreamPresenter presenter(std::cerr);
     BoxNotices errors(presenter);
     int status = CicloNotRun;

@@ -19,6 +19,7 @@
 #include "app/stream_presenter.h"
 #include "app/tray_icon_image.h"
 #include "catalogue/catalogo.h"
+#include "common/settings.h"
 #include "data/dm_acesso.h"
 #include "integration/dm_integracao.h"
 
@@ -50,6 +51,8 @@ int RunWindowed(int argc, char** argv, bool startVisible) {
     app::BoxNotices notices(presenter);
     int status = StartUpFailed;
     app::RunGuarded(notices, [&] {
+        // First: a settings file that cannot be used stops the start before anything is made.
+        common::ReadSettings(app::ProgramFolder());
         data::TdmAcesso dmAcesso(app::ProgramFolder(), notices);
         // After the database client has put in its own signal handlers, before the first cycle.
         app::QuitOnSignal quitOnSignal;
@@ -74,6 +77,8 @@ int RunHeadless(int argc, char** argv) {
     app::BoxNotices notices(presenter);
     int status = StartUpFailed;
     app::RunGuarded(notices, [&] {
+        // First: a settings file that cannot be used stops the start before anything is made.
+        common::ReadSettings(app::ProgramFolder());
         data::TdmAcesso dmAcesso(app::ProgramFolder(), notices);
         // After the database client has put in its own signal handlers, before the first cycle.
         app::QuitOnSignal quitOnSignal;
@@ -87,6 +92,10 @@ int RunHeadless(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (quorvel::app::IsVersionSwitch(argc, argv)) {
+        std::cout << quorvel::app::VersionLine("quorvel-integracao") << '\n';
+        return 0;
+    }
     const bool startVisible = quorvel::app::IsShowSwitch(argc, argv);
     // Decided before any application object exists: a GUI one aborts the process without a display.
     if (quorvel::app::DisplayAvailable()) return RunWindowed(argc, argv, startVisible);

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <string>
 
@@ -68,6 +69,9 @@ TEST(CicloCommand, CycleThatCannotRunExitsTwoAndSaysWhy) {
         {"no password", [](ShellTestBed& b) { b.ClearSetting("PARG_BALCORA_SENHA"); },
          "Aviso: Voc\xC3\xAA precisa informar a SENHA do Balcora!\n"},
         {"login refused", [](ShellTestBed& b) { b.Service.FailLogins(true); }, "Aviso: "},
+        {"unknown key in integracao.ini",
+         [](ShellTestBed& b) { b.WriteFile("integracao.ini", "DiasLog=3\n"); },
+         "integracao.ini, line 1: unknown key \"DiasLog\"\n"},
         {"bookkeeping table gone",
          [](ShellTestBed& b) { b.Database.Execute("DROP TABLE INTEGRACAO_TABELA"); }, "INTEGRACAO_TABELA"},
     };
@@ -121,6 +125,35 @@ TEST(CicloExecutable, UnusableDatabaseIniExitsTwo) {
             err, ::testing::StartsWith("N\xC3\xA3o foi possivel conectar com a base de dados, verifique se o "
                                        "caminho est\xC3\xA1 correto no arquivo: database.ini\n"));
         EXPECT_THAT(test_support::ReadFile(folder.File("out.txt")), IsEmpty());
+    }
+}
+
+// The command line is read before anything else: neither option needs a program folder.
+TEST(CicloExecutable, HelpAndVersionPrintAndExitZeroAndAWrongOptionExitsTwo) {
+    struct Case {
+        const char* arguments;
+        int status;
+        const char* out;
+        const char* err;
+    };
+    const Case cases[] = {
+        {"--version", CicloClean, "quorvel-ciclo " QUORVEL_VERSION "\n", ""},
+        {"--help", CicloClean, "Usage: quorvel-ciclo [OPTION]...\n", ""},
+        {"--bogus", CicloNotRun, "",
+         "quorvel-ciclo: unknown option '--bogus'\nTry 'quorvel-ciclo --help'.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        test_support::TempDir folder;
+        const std::string command = "QUORVEL_DIR='" + folder.Folder() + "' '" QUORVEL_CICLO_EXE "' " +
+                                    c.arguments + " >'" + folder.File("out.txt") + "' 2>'" +
+                                    folder.File("err.txt") + "'";
+        const int raw = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(raw)) << "raw status " << raw;
+        EXPECT_EQ(WEXITSTATUS(raw), c.status);
+        EXPECT_THAT(test_support::ReadFile(folder.File("out.txt")), ::testing::StartsWith(c.out));
+        EXPECT_EQ(test_support::ReadFile(folder.File("err.txt")), c.err);
+        EXPECT_FALSE(std::filesystem::exists(folder.File("downloads")));
     }
 }
 

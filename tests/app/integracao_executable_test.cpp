@@ -44,6 +44,15 @@ TEST(IntegracaoExecutable, ShowWithoutADisplayIsAClearErrorWithStatusTwo) {
     EXPECT_FALSE(std::filesystem::exists(folder.File("downloads")));
 }
 
+TEST(IntegracaoExecutable, VersionPrintsAndExitsBeforeAnythingStarts) {
+    test_support::TempDir folder;
+    const ProcessRun run = RunWithoutDisplay(folder, "--version");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "quorvel-integracao " QUORVEL_VERSION "\n");
+    EXPECT_EQ(run.err, "");
+    EXPECT_FALSE(std::filesystem::exists(folder.File("downloads")));
+}
+
 TEST(IntegracaoExecutable, HiddenStartWithoutADisplayEndsOnAFailedStartUp) {
     test_support::TempDir folder;  // no database.ini
     const ProcessRun run = RunWithoutDisplay(folder, "");

@@ -16,6 +16,11 @@ public:
     ShellTestBed();
 
     std::string Folder() const { return folder_.Folder(); }
+    std::string File(const std::string& name) const { return folder_.File(name); }
+    // Writes a file into the program folder (replacing it).
+    void WriteFile(const std::string& name, const std::string& content) const {
+        folder_.WriteFile(name, content);
+    }
     // Sets one PAR_GERAL column to NULL.
     void ClearSetting(const std::string& column);
 

@@ -1,0 +1,86 @@
+#include "app/ciclo_options.h"
+
+#include <algorithm>
+#include <iterator>
+#include <string_view>
+
+namespace quorvel::app {
+
+namespace {
+
+struct Option {
+    const char* Name;
+    const char* Arguments;  // as shown in the usage text; empty for none
+    int ArgumentCount;
+    const char* Help;
+    // Applies the option; args points at its ArgumentCount arguments.
+    void (*Apply)(CicloOptions& options, const char* const* args);
+    bool IsAction;  // an action excludes every other action
+};
+
+// Every option of the command, in the order --help lists them.
+const Option Options[] = {
+    {"--help", "", 0, "print this help and exit",
+     [](CicloOptions& options, const char* const*) { options.Todo = CicloOptions::Action::Help; }, true},
+    {"--version", "", 0, "print the program's version and exit",
+     [](CicloOptions& options, const char* const*) { options.Todo = CicloOptions::Action::Version; }, true},
+};
+
+const Option* FindOption(std::string_view name) {
+    const auto found =
+        std::find_if(std::begin(Options), std::end(Options), [&](const Option& o) { return name == o.Name; });
+    return found == std::end(Options) ? nullptr : found;
+}
+
+}  // namespace
+
+CicloOptions ParseCicloOptions(int argc, const char* const* argv) {
+    CicloOptions options;
+    const Option* action = nullptr;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        const Option* option = FindOption(argument);
+        if (option == nullptr) {
+            if (argument.starts_with("-")) throw UsageError("unknown option '" + std::string(argument) + "'");
+            throw UsageError("unexpected argument '" + std::string(argument) + "'");
+        }
+        if (argc - 1 - i < option->ArgumentCount)
+            throw UsageError(std::string(option->Name) + " needs " + option->Arguments);
+        if (option->IsAction) {
+            if (action != nullptr)
+                throw UsageError(std::string(action->Name) + " and " + option->Name + " cannot be combined");
+            action = option;
+        }
+        option->Apply(options, argv + i + 1);
+        i += option->ArgumentCount;
+    }
+    return options;
+}
+
+std::string CicloUsage() {
+    std::string text =
+        "Usage: quorvel-ciclo [OPTION]...\n"
+        "Runs one integration cycle of the ERP database named by database.ini: every changed row is sent\n"
+        "to the service. The log goes to standard output, notices and errors to standard error.\n"
+        "\n"
+        "Options:\n";
+    for (const Option& option : Options) {
+        std::string left = std::string("  ") + option.Name;
+        if (*option.Arguments != '\0') left += std::string(" ") + option.Arguments;
+        left.resize(std::max<std::size_t>(left.size() + 2, 24), ' ');
+        text += left + option.Help + "\n";
+    }
+    text +=
+        "\n"
+        "Exit status:\n"
+        "  0  the cycle ran without errors\n"
+        "  1  the cycle ran and some records failed (they are offered again next time)\n"
+        "  2  the cycle could not run (start-up failure, missing setting, failed login, an error\n"
+        "     that ended the cycle) or the command line is wrong\n"
+        "\n"
+        "Files: database.ini and integracao.ini in the folder named by QUORVEL_DIR, else beside the\n"
+        "executable.\n";
+    return text;
+}
+
+}  // namespace quorvel::app

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+
+#include "common/exception.h"
+
+namespace quorvel::app {
+
+// What one run of quorvel-ciclo is asked to do, from its command line.
+struct CicloOptions {
+    enum class Action {
+        RunCycle,  // no action option: one cycle
+        Help,
+        Version,
+    };
+    Action Todo = Action::RunCycle;
+};
+
+// A command line that cannot be understood; the message says why (without the program's name).
+class UsageError : public common::Exception {
+public:
+    using common::Exception::Exception;
+};
+
+// Reads argv[1..argc-1]. At most one action option may be given. Raises UsageError for an unknown
+// option, a missing option argument, a stray argument or two actions at once.
+CicloOptions ParseCicloOptions(int argc, const char* const* argv);
+
+// The --help text: usage line, every option, the exit statuses.
+std::string CicloUsage();
+
+}  // namespace quorvel::app

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace quorvel::common {
+
+// The name of the optional settings file in the program folder.
+inline constexpr const char* SettingsFileName = "integracao.ini";
+
+// The program's own settings (integracao.ini). Every member starts at its default, so a missing
+// file, an empty file or a file that sets only some keys all give a complete set.
+struct Settings {
+    // Folder of the daily log files. Empty: "logs" in the state folder; a relative path is taken
+    // from the state folder.
+    std::string PastaLogs;
+    // Days a daily log file is kept; 0 keeps every file.
+    int DiasLogs = 30;
+};
+
+// Reads "key=value" lines. Blank lines and lines whose first non-blank character is '#' or ';' are
+// skipped; blanks around keys and values are dropped; keys are matched without regard to case.
+// fileName only names the file in error messages. Raises common::Exception naming the file, the
+// line and the key for an unknown key, a key given twice, a value that is not valid for its key,
+// or a line without '='.
+Settings ParseSettings(std::string_view text, const std::string& fileName);
+
+// The settings of integracao.ini in folder (given with its trailing '/'); the defaults when the
+// file does not exist. A file that exists but cannot be read, or does not parse, raises
+// common::Exception naming it.
+Settings ReadSettings(const std::string& folder);
+
+}  // namespace quorvel::common

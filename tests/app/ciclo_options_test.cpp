@@ -1,0 +1,82 @@
+#include "app/ciclo_options.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "app/command_line.h"
+
+namespace quorvel::app {
+namespace {
+
+using Action = CicloOptions::Action;
+
+CicloOptions Parse(std::vector<const char*> args) {
+    args.insert(args.begin(), "quorvel-ciclo");
+    return ParseCicloOptions(static_cast<int>(args.size()), args.data());
+}
+
+TEST(CicloOptions, EachOptionSelectsItsAction) {
+    struct Case {
+        std::vector<const char*> args;
+        Action todo;
+    };
+    const Case cases[] = {
+        {{}, Action::RunCycle},
+        {{"--help"}, Action::Help},
+        {{"--version"}, Action::Version},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.empty() ? "none" : c.args[0]);
+        EXPECT_EQ(Parse(c.args).Todo, c.todo);
+    }
+}
+
+TEST(CicloOptions, UnusableCommandLinesSayWhy) {
+    struct Case {
+        std::vector<const char*> args;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"--verbose"}, "unknown option '--verbose'"},
+        {{"-show"}, "unknown option '-show'"},
+        {{"-h"}, "unknown option '-h'"},
+        {{"ERP.FDB"}, "unexpected argument 'ERP.FDB'"},
+        {{"--help", "--version"}, "--help and --version cannot be combined"},
+        {{"--version", "--version"}, "--version and --version cannot be combined"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        try {
+            Parse(c.args);
+            ADD_FAILURE() << "no error";
+        } catch (const UsageError& error) {
+            EXPECT_EQ(error.Message(), c.message);
+        }
+    }
+}
+
+TEST(CicloOptions, HelpListsEveryOptionAndTheExitStatuses) {
+    const std::string usage = CicloUsage();
+    EXPECT_THAT(usage, ::testing::StartsWith("Usage: quorvel-ciclo [OPTION]...\n"));
+    EXPECT_THAT(usage, ::testing::HasSubstr("  --help                print this help and exit\n"));
+    EXPECT_THAT(usage,
+                ::testing::HasSubstr("  --version             print the program's version and exit\n"));
+    EXPECT_THAT(usage, ::testing::HasSubstr("  2  the cycle could not run"));
+}
+
+TEST(CommandLine, VersionOnlyAsTheExactFirstArgument) {
+    const char* const versionFirst[] = {"quorvel-integracao", "--version"};
+    const char* const versionSecond[] = {"quorvel-integracao", "-show", "--version"};
+    const char* const versionPrefix[] = {"quorvel-integracao", "--versions"};
+    EXPECT_TRUE(IsVersionSwitch(2, versionFirst));
+    EXPECT_FALSE(IsVersionSwitch(3, versionSecond));
+    EXPECT_FALSE(IsVersionSwitch(2, versionPrefix));
+    EXPECT_FALSE(IsShowSwitch(2, versionFirst));
+    EXPECT_THAT(VersionLine("quorvel-ciclo"),
+                ::testing::MatchesRegex("quorvel-ciclo [0-9]+\\.[0-9]+\\.[0-9]+"));
+}
+
+}  // namespace
+}  // namespace quorvel::app

@@ -1,0 +1,85 @@
+#include "common/settings.h"
+
+#include <gtest/gtest.h>
+
+#include "common/exception.h"
+#include "tests/support/temp_dir.h"
+
+namespace quorvel::common {
+namespace {
+
+TEST(Settings, EmptyTextGivesTheDefaults) {
+    const Settings settings = ParseSettings("", "integracao.ini");
+    EXPECT_EQ(settings.PastaLogs, "");
+    EXPECT_EQ(settings.DiasLogs, 30);
+}
+
+TEST(Settings, ReadsKeysAroundCommentsBlanksAndWindowsLineEnds) {
+    const Settings settings = ParseSettings(
+        "\xEF\xBB\xBF# log files\r\n"
+        "\r\n"
+        "  ; kept a week\r\n"
+        "  diaslogs =  7 \r\n"
+        "PastaLogs= /var/log/quorvel dir \r\n",
+        "integracao.ini");
+    EXPECT_EQ(settings.DiasLogs, 7);
+    EXPECT_EQ(settings.PastaLogs, "/var/log/quorvel dir");
+    EXPECT_EQ(ParseSettings("DiasLogs=0", "x").DiasLogs, 0);
+    EXPECT_EQ(ParseSettings("DiasLogs=36500", "x").DiasLogs, 36500);
+}
+
+TEST(Settings, BadLinesAreErrorsNamingTheFileLineAndKey) {
+    struct Case {
+        const char* Text;
+        const char* Message;
+    };
+    const Case cases[] = {
+        {"DiasLogs=30\nPastaLog=/tmp\n", "/etc/q/integracao.ini, line 2: unknown key \"PastaLog\""},
+        {"[geral]\n", "/etc/q/integracao.ini, line 1: \"[geral]\" is not a key=value line"},
+        {"\nDiasLogs=30\ndiaslogs=2\n",
+         "/etc/q/integracao.ini, line 3: key \"DiasLogs\" is set a second time"},
+        {"DiasLogs=abc",
+         "/etc/q/integracao.ini, line 1: \"abc\" is not a valid DiasLogs (expected a whole "
+         "number of days from 0 (keep every file) to 36500)"},
+        {"DiasLogs=-1",
+         "/etc/q/integracao.ini, line 1: \"-1\" is not a valid DiasLogs (expected a whole "
+         "number of days from 0 (keep every file) to 36500)"},
+        {"DiasLogs=",
+         "/etc/q/integracao.ini, line 1: \"\" is not a valid DiasLogs (expected a whole "
+         "number of days from 0 (keep every file) to 36500)"},
+        {"DiasLogs=7 days",
+         "/etc/q/integracao.ini, line 1: \"7 days\" is not a valid DiasLogs (expected a "
+         "whole number of days from 0 (keep every file) to 36500)"},
+        {"DiasLogs=36501",
+         "/etc/q/integracao.ini, line 1: \"36501\" is not a valid DiasLogs (expected a "
+         "whole number of days from 0 (keep every file) to 36500)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Text);
+        try {
+            ParseSettings(c.Text, "/etc/q/integracao.ini");
+            ADD_FAILURE() << "no error";
+        } catch (const Exception& error) {
+            EXPECT_EQ(error.Message(), c.Message);
+        }
+    }
+}
+
+TEST(Settings, MissingFileGivesTheDefaultsAndAPresentOneIsRead) {
+    test_support::TempDir folder;
+    EXPECT_EQ(ReadSettings(folder.Folder()).DiasLogs, 30);
+
+    folder.WriteFile("integracao.ini", "DiasLogs=12\n");
+    EXPECT_EQ(ReadSettings(folder.Folder()).DiasLogs, 12);
+
+    folder.WriteFile("integracao.ini", "Dias=12\n");
+    try {
+        ReadSettings(folder.Folder());
+        ADD_FAILURE() << "no error";
+    } catch (const Exception& error) {
+        EXPECT_EQ(error.Message(), folder.File("integracao.ini") + ", line 1: unknown key \"Dias\"");
+    }
+}
+
+}  // namespace
+}  // namespace quorvel::common
