@@ -28,8 +28,10 @@ std::string Quoted(const std::string& nome) {
 
 // The remote identifier of the record of `tabela` whose local key is `tabelaLocal`.`coluna`.
 // Inside the sub-select INTEGRACAO is the sub-select's own, also where the text joins INTEGRACAO.
+// A key mapped twice takes its highest identifier (as a rule the service's newest record)
+// rather than failing the whole select as a singleton that returned several rows.
 std::string RemoteIdOf(const std::string& tabela, const std::string& tabelaLocal, const std::string& coluna) {
-    return "(SELECT INTEGRACAO.ID FROM INTEGRACAO WHERE INTEGRACAO.TABELA = '" + tabela +
+    return "(SELECT MAX(INTEGRACAO.ID) FROM INTEGRACAO WHERE INTEGRACAO.TABELA = '" + tabela +
            "' AND INTEGRACAO.CODIGO = " + tabelaLocal + "." + coluna + ")";
 }
 
@@ -49,10 +51,12 @@ std::string JoinOrder(const EntityDefinition& entidade) {
     return " INNER JOIN PEDVENDA ON (PEDVENDA.CODPEDVENDA = " + entidade.Tabela + ".CODPEDVENDA)";
 }
 
+// NOT IN over a list holding a NULL is never true: one mapping row without a code would
+// otherwise hide every unmapped row of the table.
 std::string NotMapped(const EntityDefinition& entidade) {
     return "WHERE " + entidade.Tabela + "." + entidade.ChaveColuna +
            " not in (SELECT INTEGRACAO.CODIGO FROM INTEGRACAO WHERE INTEGRACAO.TABELA = '" + entidade.Tabela +
-           "')";
+           "' AND INTEGRACAO.CODIGO IS NOT NULL)";
 }
 
 }  // namespace

@@ -147,7 +147,7 @@ TEST(Catalogo, OnlyTheListedForeignKeysAreMapped) {
             const auto tabela = MappedTable(item);
             if (tabela.empty()) continue;
             mapeados[item.Alias] = tabela;
-            EXPECT_EQ(item.Source, "(SELECT INTEGRACAO.ID FROM INTEGRACAO WHERE INTEGRACAO.TABELA = '" +
+            EXPECT_EQ(item.Source, "(SELECT MAX(INTEGRACAO.ID) FROM INTEGRACAO WHERE INTEGRACAO.TABELA = '" +
                                        tabela + "' AND INTEGRACAO.CODIGO = " + d.Tabela + "." +
                                        SourceColumn(item) + ")");
         }
@@ -194,13 +194,14 @@ TEST(Catalogo, ClausesAfterTheItemsAreExact) {
          "WHERE 1 = 1 ",
          " FROM MOEDA WHERE MOEDA.CODMOEDA not in (SELECT INTEGRACAO.CODIGO FROM INTEGRACAO WHERE "
          "INTEGRACAO.TABELA "
-         "= 'MOEDA') "},
+         "= 'MOEDA' AND INTEGRACAO.CODIGO IS NOT NULL) "},
         {"PEDVENDA",
          " FROM PEDVENDA INNER JOIN INTEGRACAO ON (INTEGRACAO.CODIGO = PEDVENDA.CODPEDVENDA AND "
          "INTEGRACAO.TABELA = "
          "'PEDVENDA') WHERE 1 = 1 ",
          " FROM PEDVENDA WHERE PEDVENDA.CODPEDVENDA not in (SELECT INTEGRACAO.CODIGO FROM INTEGRACAO WHERE "
-         "INTEGRACAO.TABELA = 'PEDVENDA') AND PEDVENDA.PEDV_DATA_ENTRADA >= '01.01.2024'"},
+         "INTEGRACAO.TABELA = 'PEDVENDA' AND INTEGRACAO.CODIGO IS NOT NULL) AND PEDVENDA.PEDV_DATA_ENTRADA "
+         ">= '01.01.2024'"},
         {"PEDVENDA_ITEM",
          " FROM PEDVENDA_ITEM INNER JOIN INTEGRACAO ON (INTEGRACAO.CODIGO = PEDVENDA_ITEM.CODPEDVENDAITEM "
          "AND "
@@ -210,7 +211,8 @@ TEST(Catalogo, ClausesAfterTheItemsAreExact) {
          "WHERE "
          "PEDVENDA_ITEM.CODPEDVENDAITEM not in (SELECT INTEGRACAO.CODIGO FROM INTEGRACAO WHERE "
          "INTEGRACAO.TABELA = "
-         "'PEDVENDA_ITEM') AND ((SELECT INTEGRACAO.ID FROM INTEGRACAO WHERE INTEGRACAO.TABELA = 'PEDVENDA' "
+         "'PEDVENDA_ITEM' AND INTEGRACAO.CODIGO IS NOT NULL) AND ((SELECT MAX(INTEGRACAO.ID) FROM INTEGRACAO "
+         "WHERE INTEGRACAO.TABELA = 'PEDVENDA' "
          "AND "
          "INTEGRACAO.CODIGO = PEDVENDA_ITEM.CODPEDVENDA) > 0) AND PEDVENDA.PEDV_DATA_ENTRADA >= "
          "'01.01.2024'"},
@@ -223,7 +225,8 @@ TEST(Catalogo, ClausesAfterTheItemsAreExact) {
          "PEDVENDA_FECHAMENTO.CODPEDVENDA) "
          "WHERE PEDVENDA_FECHAMENTO.CODPEDVENDFECHAMENTO not in (SELECT INTEGRACAO.CODIGO FROM INTEGRACAO "
          "WHERE "
-         "INTEGRACAO.TABELA = 'PEDVENDA_FECHAMENTO') AND ((SELECT INTEGRACAO.ID FROM INTEGRACAO WHERE "
+         "INTEGRACAO.TABELA = 'PEDVENDA_FECHAMENTO' AND INTEGRACAO.CODIGO IS NOT NULL) AND ((SELECT "
+         "MAX(INTEGRACAO.ID) FROM INTEGRACAO WHERE "
          "INTEGRACAO.TABELA = 'PEDVENDA' AND INTEGRACAO.CODIGO = PEDVENDA_FECHAMENTO.CODPEDVENDA) > 0) AND "
          "PEDVENDA.PEDV_DATA_ENTRADA >= '01.01.2024'"},
     };
@@ -257,7 +260,7 @@ TEST(Catalogo, TextsMeetTheWindowConditionAtTheirEnds) {
         const bool venda = t.rfind("PEDVENDA", 0) == 0;
         const std::string insertSeam =
             venda ? "'01.01.2024'and ((" + t + ".QRV_MODIFICACAO >= "
-                  : "INTEGRACAO.TABELA = '" + t + "') and ((" + t + ".QRV_MODIFICACAO >= ";
+                  : "INTEGRACAO.CODIGO IS NOT NULL) and ((" + t + ".QRV_MODIFICACAO >= ";
         EXPECT_NE(insert.find(insertSeam), std::string::npos);
         // The start date and the order-mapped condition narrow only what is created.
         EXPECT_EQ(d.UpdateSql.find("01.01.2024"), std::string::npos);

@@ -7,8 +7,10 @@ namespace quorvel::catalogue::testing {
 std::vector<ParsedItem> ParseSelectList(const std::string& sql) {
     const auto from = sql.find(" FROM ", sql.rfind("\" "));
     const std::string list = sql.substr(0, from);
-    // An item is either a sub-select in parentheses or one qualified name, then as/AS and the alias.
-    static const std::regex item(R"(((?:\(SELECT [^)]*\))|[A-Z_0-9.]+)\s+(?:as|AS)\s+"([^"]*)\")");
+    // An item is either a sub-select in parentheses (holding at most one inner pair) or one qualified name,
+    // then as/AS and the alias.
+    static const std::regex item(
+        R"(((?:\(SELECT (?:[^()]|\([^()]*\))*\))|[A-Z_0-9.]+)\s+(?:as|AS)\s+"([^"]*)\")");
     std::vector<ParsedItem> items;
     for (std::sregex_iterator it(list.begin(), list.end(), item), end; it != end; ++it) {
         items.push_back({(*it)[1], (*it)[2]});
@@ -24,7 +26,7 @@ std::string SourceColumn(const ParsedItem& item) {
 
 std::string MappedTable(const ParsedItem& item) {
     static const std::regex mapped(
-        R"(^\(SELECT INTEGRACAO\.ID FROM INTEGRACAO WHERE INTEGRACAO\.TABELA = '([A-Z_]+)')");
+        R"(^\(SELECT MAX\(INTEGRACAO\.ID\) FROM INTEGRACAO WHERE INTEGRACAO\.TABELA = '([A-Z_]+)')");
     std::smatch match;
     return std::regex_search(item.Source, match, mapped) ? match[1].str() : std::string();
 }

@@ -156,7 +156,8 @@ TEST_F(ReferenceCycle, StatementsAsRunCarryTheWindowSeams) {
     ArrangeRows();
     f.RunCycle();
     const std::string trace = test_support::ReadFile(cwd.File("sqlMonitor.txt"));
-    EXPECT_NE(trace.find("INTEGRACAO.TABELA = 'MOEDA') and ((MOEDA.QRV_MODIFICACAO >= "), std::string::npos);
+    EXPECT_NE(trace.find("'MOEDA' AND INTEGRACAO.CODIGO IS NOT NULL) and ((MOEDA.QRV_MODIFICACAO >= "),
+              std::string::npos);
     EXPECT_NE(trace.find("WHERE 1 = 1  and ((MOEDA.QRV_MODIFICACAO >= "), std::string::npos);
     EXPECT_NE(trace.find("UPDATE PAR_VENDA SET PARV_DATA_INTEGRACAO = '"), std::string::npos);
     // The modules trace until they end: end them while the trace still goes to the test's folder.

@@ -162,6 +162,29 @@ TEST_F(SalesCycle, FailedSalesSendsAreDeliveredByTheNextCycle) {
     EXPECT_TRUE(Paths().empty()) << "delivered documents are not sent again";
 }
 
+// Mapping rows written by hand or by an older program: a code left NULL, and a person
+// mapped twice. Neither may stop the creations of a table or end the cycle.
+TEST_F(SalesCycle, ANullCodeAndADoubledMappingInIntegracaoLeaveTheCycleWorking) {
+    f.RunCycle();
+    ASSERT_EQ(f.dmIntegracao->QtdeErros, 0);
+    const int pessoa = RemoteId("PESSOA", 1);
+    const int pessoaMaisNova = pessoa + 100;
+    f.db.Execute("INSERT INTO INTEGRACAO (TABELA, CODIGO, ID) VALUES ('PESSOA', 1, " +
+                 std::to_string(pessoaMaisNova) + ")");
+    f.db.Execute("INSERT INTO INTEGRACAO (TABELA, CODIGO, ID) VALUES ('PEDVENDA_ITEM', NULL, 2)");
+    Pedido(6, "01.03.2024", "Aberto", true);
+
+    f.ClearRequests();
+    f.RunCycle();
+    EXPECT_EQ(f.log.Caption(), "Sicronizado 17 entidades!");
+    EXPECT_EQ(f.dmIntegracao->QtdeErros, 0);
+    EXPECT_EQ(f.dmIntegracao->QtdeInserts, 3);
+    EXPECT_EQ(BodyOf("POST", "/pedvendas")["codpessoa"], pessoaMaisNova);
+    EXPECT_EQ(f.Mapping("PEDVENDA").count(6), 1u);
+    EXPECT_EQ(f.Mapping("PEDVENDA_ITEM").count(60), 1u);
+    EXPECT_EQ(f.Mapping("PEDVENDA_FECHAMENTO").count(600), 1u);
+}
+
 TEST_F(SalesCycle, AnInvoicedOrderWithARefusedItemIsOfferedAgain) {
     Pedido(9, "20.02.2024", "Faturado");
     f.service.InjectStatus({.Method = "POST", .Resource = "pedvendaitems", .Status = 422});

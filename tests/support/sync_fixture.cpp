@@ -77,6 +77,7 @@ std::map<int, std::vector<int>> SyncFixture::Mapping(const std::string& tabela) 
     std::map<int, std::vector<int>> mapa;
     for (const auto& row : db.Query("SELECT CODIGO, ID FROM INTEGRACAO WHERE TABELA = " +
                                     integration::QuotarSql(tabela) + " ORDER BY CODIGO, ID")) {
+        if (row[0].empty()) continue;  // a row without a code maps no key
         mapa[std::stoi(row[0])].push_back(std::stoi(row[1]));
     }
     return mapa;
