@@ -1,7 +1,7 @@
 #include "integration/dm_integracao.h"
 #include "integration/engine_text.h"
 #include "integration/serialiser.h"
-#include "rest/json_object.h"
+#include "rest/json/json_object.h"
 
 namespace quorvel::integration {
 

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "common/code_page.h"
-#include "rest/json_object.h"
+#include "rest/json/json_object.h"
 
 namespace quorvel::rest {
 namespace {

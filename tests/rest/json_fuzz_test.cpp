@@ -4,8 +4,8 @@
 #include <string>
 
 #include "common/exception.h"
-#include "rest/json_exceptions.h"
-#include "rest/json_object.h"
+#include "rest/json/json_exceptions.h"
+#include "rest/json/json_object.h"
 
 namespace quorvel::rest {
 namespace {

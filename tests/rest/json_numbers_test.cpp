@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "rest/json_numbers.h"
+#include "rest/json/json_numbers.h"
 
 namespace quorvel::rest {
 namespace {

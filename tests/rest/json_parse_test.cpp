@@ -4,12 +4,12 @@
 #include <vector>
 
 #include "common/exception.h"
-#include "rest/json_array.h"
-#include "rest/json_exceptions.h"
-#include "rest/json_object.h"
-#include "rest/json_scalars.h"
-#include "rest/json_shared_values.h"
-#include "rest/json_tokener.h"
+#include "rest/json/json_array.h"
+#include "rest/json/json_exceptions.h"
+#include "rest/json/json_object.h"
+#include "rest/json/json_scalars.h"
+#include "rest/json/json_shared_values.h"
+#include "rest/json/json_tokener.h"
 
 namespace quorvel::rest {
 namespace {

@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "rest/json_array.h"
-#include "rest/json_object.h"
-#include "rest/json_scalars.h"
-#include "rest/json_shared_values.h"
-#include "rest/json_text.h"
+#include "rest/json/json_array.h"
+#include "rest/json/json_object.h"
+#include "rest/json/json_scalars.h"
+#include "rest/json/json_shared_values.h"
+#include "rest/json/json_text.h"
 
 namespace quorvel::rest {
 namespace {

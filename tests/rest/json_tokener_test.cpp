@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "rest/json_exceptions.h"
-#include "rest/json_tokener.h"
+#include "rest/json/json_exceptions.h"
+#include "rest/json/json_tokener.h"
 
 namespace quorvel::rest {
 namespace {

@@ -5,11 +5,11 @@
 #include <string>
 
 #include "common/exception.h"
-#include "rest/json_array.h"
-#include "rest/json_exceptions.h"
-#include "rest/json_object.h"
-#include "rest/json_scalars.h"
-#include "rest/json_shared_values.h"
+#include "rest/json/json_array.h"
+#include "rest/json/json_exceptions.h"
+#include "rest/json/json_object.h"
+#include "rest/json/json_scalars.h"
+#include "rest/json/json_shared_values.h"
 
 namespace quorvel::rest {
 namespace {

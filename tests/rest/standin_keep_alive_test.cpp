@@ -3,7 +3,7 @@
 #include <string>
 
 #include "common/notices.h"
-#include "rest/json_object.h"
+#include "rest/json/json_object.h"
 #include "rest/session_login.h"
 #include "rest_test_support.h"
 #include "test_certificates.h"

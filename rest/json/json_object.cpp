@@ -1,8 +1,8 @@
-#include "rest/json_object.h"
+#include "rest/json/json_object.h"
 
-#include "rest/json_exceptions.h"
-#include "rest/json_text.h"
-#include "rest/json_tokener.h"
+#include "rest/json/json_exceptions.h"
+#include "rest/json/json_text.h"
+#include "rest/json/json_tokener.h"
 
 namespace quorvel::rest {
 

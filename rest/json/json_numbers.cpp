@@ -1,4 +1,4 @@
-#include "rest/json_numbers.h"
+#include "rest/json/json_numbers.h"
 
 #include <array>
 #include <charconv>

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "rest/json_value.h"
+#include "rest/json/json_value.h"
 
 namespace quorvel::rest {
 

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "rest/json_value.h"
+#include "rest/json/json_value.h"
 
 namespace quorvel::rest {
 

@@ -1,10 +1,10 @@
-#include "rest/json_scalars.h"
+#include "rest/json/json_scalars.h"
 
 #include <cmath>
 #include <limits>
 
 #include "common/exception.h"
-#include "rest/json_numbers.h"
+#include "rest/json/json_numbers.h"
 
 namespace quorvel::rest {
 

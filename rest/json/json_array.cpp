@@ -1,7 +1,7 @@
-#include "rest/json_array.h"
+#include "rest/json/json_array.h"
 
-#include "rest/json_text.h"
-#include "rest/json_tokener.h"
+#include "rest/json/json_text.h"
+#include "rest/json/json_tokener.h"
 
 namespace quorvel::rest {
 

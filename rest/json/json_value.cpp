@@ -1,4 +1,4 @@
-#include "rest/json_value.h"
+#include "rest/json/json_value.h"
 
 #include <cxxabi.h>
 
@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <typeinfo>
 
-#include "rest/json_exceptions.h"
-#include "rest/json_shared_values.h"
+#include "rest/json/json_exceptions.h"
+#include "rest/json/json_shared_values.h"
 
 namespace quorvel::rest {
 

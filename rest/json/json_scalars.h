@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "rest/json_value.h"
+#include "rest/json/json_value.h"
 
 namespace quorvel::rest {
 

@@ -1,11 +1,11 @@
-#include "rest/json_text.h"
+#include "rest/json/json_text.h"
 
 #include <cstdio>
 
 #include "common/code_page.h"
-#include "rest/json_array.h"
-#include "rest/json_object.h"
-#include "rest/json_scalars.h"
+#include "rest/json/json_array.h"
+#include "rest/json/json_object.h"
+#include "rest/json/json_scalars.h"
 
 namespace quorvel::rest {
 

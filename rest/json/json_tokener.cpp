@@ -1,14 +1,14 @@
-#include "rest/json_tokener.h"
+#include "rest/json/json_tokener.h"
 
 #include <optional>
 
 #include "common/code_page.h"
 #include "common/exception.h"
-#include "rest/json_array.h"
-#include "rest/json_numbers.h"
-#include "rest/json_object.h"
-#include "rest/json_scalars.h"
-#include "rest/json_shared_values.h"
+#include "rest/json/json_array.h"
+#include "rest/json/json_numbers.h"
+#include "rest/json/json_object.h"
+#include "rest/json/json_scalars.h"
+#include "rest/json/json_shared_values.h"
 
 namespace quorvel::rest {
 

@@ -1,4 +1,4 @@
-#include "rest/json_shared_values.h"
+#include "rest/json/json_shared_values.h"
 
 namespace quorvel::rest {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "rest/json_scalars.h"
+#include "rest/json/json_scalars.h"
 
 namespace quorvel::rest {
 

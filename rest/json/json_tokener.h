@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "rest/json_exceptions.h"
-#include "rest/json_value.h"
+#include "rest/json/json_exceptions.h"
+#include "rest/json/json_value.h"
 
 namespace quorvel::rest {
 
