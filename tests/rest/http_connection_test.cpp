@@ -3,23 +3,24 @@
 #include <cstdlib>
 #include <string>
 
-#include "raw_http_server.h"
 #include "rest/http_connection_indy.h"
 #include "rest/http_connection_win_http.h"
 #include "rest/http_connection_win_inet.h"
 #include "rest_test_support.h"
-#include "test_certificates.h"
-#include "tls_test_server.h"
+#include "tests/support/raw_http_server.h"
+#include "tests/support/test_certificates.h"
+#include "tests/support/tls_test_server.h"
 
-namespace quorvel::tests {
+namespace quorvel::rest {
 namespace {
 
-using rest::EHTTPVerifyCertError;
-using rest::EWinHttpException;
-using rest::IHttpConnection;
-using rest::THttpConnectionFactory;
-using rest::THttpConnectionType;
-using rest::THTTPRetryMode;
+using test_support::ClosedPort;
+using test_support::HttpResponse;
+using test_support::RawHttpServer;
+using test_support::RawRequest;
+using test_support::ServerCertificate;
+using test_support::TestCertificates;
+using test_support::TlsTestServer;
 
 std::shared_ptr<IHttpConnection> WinHttp(int timeoutMs = 5000) {
     auto connection = THttpConnectionFactory::CreateConnection(THttpConnectionType::hctWinHttp);
@@ -240,4 +241,4 @@ TEST_F(HttpConnectionTls, WinInetKindHasItsOwnCertificateMessages) {
 }
 
 }  // namespace
-}  // namespace quorvel::tests
+}  // namespace quorvel::rest

@@ -3,17 +3,17 @@
 #include <string>
 #include <vector>
 
-#include "raw_http_server.h"
 #include "rest/rest_client.h"
 #include "rest_test_support.h"
+#include "tests/support/raw_http_server.h"
 
-namespace quorvel::tests {
+namespace quorvel::rest {
 namespace {
 
-using rest::EHTTPError;
-using rest::THttpConnectionType;
-using rest::THTTPRetryMode;
-using rest::TRestClient;
+using test_support::ClosedPort;
+using test_support::HttpResponse;
+using test_support::RawHttpServer;
+using test_support::RawRequest;
 
 TEST(RestClientWire, SendsExactlyTheHeadersAndBodyItWasGiven) {
     RawHttpServer server([](const RawRequest&) { return HttpResponse(200, "{}"); });
@@ -157,4 +157,4 @@ TEST(RestClientHooks, ErrorHookCanRetryOrIgnoreAndHooksSeeTheExchange) {
 }
 
 }  // namespace
-}  // namespace quorvel::tests
+}  // namespace quorvel::rest

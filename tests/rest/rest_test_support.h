@@ -5,7 +5,7 @@
 
 #include "rest/rest_client.h"
 
-namespace quorvel::tests {
+namespace quorvel::rest {
 
 // A client set up the way the program loads its own: WinHTTP-kind connection, compression off,
 // then the end of loading. Short timeouts keep a failing test from hanging.
@@ -20,4 +20,4 @@ inline std::unique_ptr<rest::TRestClient> LoadedClient(
     return client;
 }
 
-}  // namespace quorvel::tests
+}  // namespace quorvel::rest

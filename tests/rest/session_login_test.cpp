@@ -6,12 +6,17 @@
 #include <vector>
 
 #include "common/notices.h"
-#include "raw_http_server.h"
 #include "rest/session_login.h"
 #include "rest_test_support.h"
+#include "tests/support/raw_http_server.h"
 
-namespace quorvel::tests {
+namespace quorvel::rest {
 namespace {
+
+using test_support::ClosedPort;
+using test_support::HttpResponse;
+using test_support::RawHttpServer;
+using test_support::RawRequest;
 
 class RecordingNotices : public common::Notices {
 public:
@@ -156,4 +161,4 @@ TEST(Utf8ToLocalText, DecodesOrKeepsTheInput) {
 }
 
 }  // namespace
-}  // namespace quorvel::tests
+}  // namespace quorvel::rest

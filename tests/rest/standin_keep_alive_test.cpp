@@ -6,11 +6,14 @@
 #include "rest/json/json_object.h"
 #include "rest/session_login.h"
 #include "rest_test_support.h"
-#include "test_certificates.h"
+#include "tests/support/test_certificates.h"
 #include "tools/balcora-standin/balcora_standin.h"
 
-namespace quorvel::tests {
+namespace quorvel::rest {
 namespace {
+
+using test_support::ServerCertificate;
+using test_support::TestCertificates;
 
 class SilentNotices : public common::Notices {
 public:
@@ -71,4 +74,4 @@ TEST(StandinKeepAlive, TenThousandPutsOverOneHttpsConnection) {
 }
 
 }  // namespace
-}  // namespace quorvel::tests
+}  // namespace quorvel::rest

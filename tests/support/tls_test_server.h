@@ -5,9 +5,9 @@
 #include <string>
 #include <thread>
 
-#include "test_certificates.h"
+#include "tests/support/test_certificates.h"
 
-namespace quorvel::tests {
+namespace quorvel::test_support {
 
 // An HTTPS server on a loopback port chosen by the system, answering every POST and PUT with
 // 200 and "ok", until it is destroyed.
@@ -41,4 +41,4 @@ private:
     std::thread thread_;
 };
 
-}  // namespace quorvel::tests
+}  // namespace quorvel::test_support

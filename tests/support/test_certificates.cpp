@@ -1,4 +1,4 @@
-#include "test_certificates.h"
+#include "tests/support/test_certificates.h"
 
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <system_error>
 
-namespace quorvel::tests {
+namespace quorvel::test_support {
 namespace {
 
 struct KeyDeleter {
@@ -122,4 +122,4 @@ ServerCertificate TestCertificates::Issue(const std::string& fileStem, const std
     return files;
 }
 
-}  // namespace quorvel::tests
+}  // namespace quorvel::test_support

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-namespace quorvel::tests {
+namespace quorvel::test_support {
 
 // A server certificate and its private key, both PEM files.
 struct ServerCertificate {
@@ -41,4 +41,4 @@ private:
     std::unique_ptr<Authority> authority_;
 };
 
-}  // namespace quorvel::tests
+}  // namespace quorvel::test_support

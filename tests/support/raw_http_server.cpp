@@ -1,4 +1,4 @@
-#include "raw_http_server.h"
+#include "tests/support/raw_http_server.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -9,7 +9,7 @@
 
 #include <stdexcept>
 
-namespace quorvel::tests {
+namespace quorvel::test_support {
 namespace {
 
 int BoundLoopbackSocket(int& port) {
@@ -164,4 +164,4 @@ int ClosedPort() {
     return port;
 }
 
-}  // namespace quorvel::tests
+}  // namespace quorvel::test_support

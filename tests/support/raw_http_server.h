@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-namespace quorvel::tests {
+namespace quorvel::test_support {
 
 // One request exactly as it arrived: the head (request line and header lines, each ended by CR LF,
 // without the blank line) and the body bytes.
@@ -62,4 +62,4 @@ std::string HttpResponse(int status, const std::string& body, const std::string&
 // A loopback port on which nothing listens (bound once, then closed).
 int ClosedPort();
 
-}  // namespace quorvel::tests
+}  // namespace quorvel::test_support
