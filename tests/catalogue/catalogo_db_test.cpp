@@ -43,7 +43,7 @@ std::string Upper(std::string text) {
 
 std::vector<std::string> Aliases(const std::string& sql) {
     std::vector<std::string> aliases;
-    for (const auto& item : testing::ParseSelectList(sql)) aliases.push_back(item.Alias);
+    for (const auto& item : select_list::ParseSelectList(sql)) aliases.push_back(item.Alias);
     return aliases;
 }
 

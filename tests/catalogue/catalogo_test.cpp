@@ -12,11 +12,11 @@
 namespace quorvel::catalogue {
 namespace {
 
-using testing::MappedTable;
-using testing::ParsedItem;
-using testing::ParseSelectList;
-using testing::SingleBlanks;
-using testing::SourceColumn;
+using select_list::MappedTable;
+using select_list::ParsedItem;
+using select_list::ParseSelectList;
+using select_list::SingleBlanks;
+using select_list::SourceColumn;
 
 struct Expected {
     const char* tabela;

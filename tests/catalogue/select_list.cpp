@@ -2,7 +2,7 @@
 
 #include <regex>
 
-namespace quorvel::catalogue::testing {
+namespace quorvel::catalogue::select_list {
 
 std::vector<ParsedItem> ParseSelectList(const std::string& sql) {
     const auto from = sql.find(" FROM ", sql.rfind("\" "));
@@ -36,4 +36,4 @@ std::string SingleBlanks(const std::string& text) {
     return std::regex_replace(text, blanks, " ");
 }
 
-}  // namespace quorvel::catalogue::testing
+}  // namespace quorvel::catalogue::select_list

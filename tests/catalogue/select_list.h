@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-namespace quorvel::catalogue::testing {
+namespace quorvel::catalogue::select_list {
 
 // One select item as it reads in an SQL text: what stands before "as", and the alias.
 struct ParsedItem {
@@ -24,4 +24,4 @@ std::string MappedTable(const ParsedItem& item);
 // The text with every run of blanks made one blank.
 std::string SingleBlanks(const std::string& text);
 
-}  // namespace quorvel::catalogue::testing
+}  // namespace quorvel::catalogue::select_list
