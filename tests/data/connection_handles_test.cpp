@@ -62,7 +62,8 @@ TEST(ConnectionHandles, AFailedFetchLeavesNoTransactionOrStatementOpen) {
 
 // A result set whose layout cannot be read; it deletes itself on its last release, so that a
 // second release is a use after free.
-class UnreadableResultSet : public Firebird::IResultSetImpl<UnreadableResultSet, Firebird::ThrowStatusWrapper> {
+class UnreadableResultSet
+    : public Firebird::IResultSetImpl<UnreadableResultSet, Firebird::ThrowStatusWrapper> {
 public:
     explicit UnreadableResultSet(bool& released) : released_(released) {}
 
@@ -80,8 +81,12 @@ public:
         return nullptr;
     }
     int fetchNext(Firebird::ThrowStatusWrapper*, void*) override { return Firebird::IStatus::RESULT_NO_DATA; }
-    int fetchPrior(Firebird::ThrowStatusWrapper*, void*) override { return Firebird::IStatus::RESULT_NO_DATA; }
-    int fetchFirst(Firebird::ThrowStatusWrapper*, void*) override { return Firebird::IStatus::RESULT_NO_DATA; }
+    int fetchPrior(Firebird::ThrowStatusWrapper*, void*) override {
+        return Firebird::IStatus::RESULT_NO_DATA;
+    }
+    int fetchFirst(Firebird::ThrowStatusWrapper*, void*) override {
+        return Firebird::IStatus::RESULT_NO_DATA;
+    }
     int fetchLast(Firebird::ThrowStatusWrapper*, void*) override { return Firebird::IStatus::RESULT_NO_DATA; }
     int fetchAbsolute(Firebird::ThrowStatusWrapper*, int, void*) override {
         return Firebird::IStatus::RESULT_NO_DATA;
