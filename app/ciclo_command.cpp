@@ -1,11 +1,14 @@
 #include "app/ciclo_command.h"
 
 #include <memory>
+#include <optional>
 
 #include "app/box_notices.h"
 #include "app/caption_panel.h"
-#include "app/checked_cycle.h"
+#include "app/cycle_journal.h"
 #include "app/handler_guard.h"
+#include "app/last_box_memory.h"
+#include "app/log_fan_out.h"
 #include "app/stream_log.h"
 #include "app/stream_presenter.h"
 #include "catalogue/catalogo.h"
@@ -15,29 +18,40 @@
 
 namespace quorvel::app {
 
-int RunCicloCommand(const std::string& programFolder, std::ostream& out, std::ostream& err) {
+int RunCicloCommand(const ProgramFolders& folders, std::ostream& out, std::ostream& err) {
     StreamPresenter presenter(err);
-    BoxNotices notices(presenter);
-    StreamLog log(out);
+    LastBoxMemory boxes(presenter);
+    BoxNotices notices(boxes);
+    StreamLog screen(out);
     CaptionPanel panel;
+    const std::int64_t start = CycleJournal::SystemSeconds();
+
+    // First: a settings file that cannot be used stops the start before anything is made. The
+    // run is recorded all the same, with the default log settings.
+    common::Settings settings;
+    const bool configured = RunGuarded(notices, [&] { settings = common::ReadSettings(folders.Config); });
+    CycleJournal journal(folders.State, settings, boxes, err);
+    LogFanOut log{&screen, &journal.LogFile()};
 
     // Same order as the tray program; each object lives until the command returns.
     std::unique_ptr<data::TdmAcesso> dmAcesso;
     std::unique_ptr<integration::TdmIntegracao> dmIntegracao;
-    const bool started = RunGuarded(notices, [&] {
-        // First: a settings file that cannot be used stops the start before anything is made.
-        common::ReadSettings(programFolder);
-        dmAcesso = std::make_unique<data::TdmAcesso>(programFolder, notices);
-        dmIntegracao = std::make_unique<integration::TdmIntegracao>(*dmAcesso, catalogue::Catalogo());
-        // What the window's creation does first: the record as stored at this moment.
-        dmAcesso->ReabrirParametroGeral();
-    });
+    const bool started =
+        configured && RunGuarded(notices, [&] {
+            dmAcesso = std::make_unique<data::TdmAcesso>(folders.Config, folders.State, notices);
+            dmIntegracao = std::make_unique<integration::TdmIntegracao>(*dmAcesso, catalogue::Catalogo());
+            // What the window's creation does first: the record as stored at this moment.
+            dmAcesso->ReabrirParametroGeral();
+        });
     // A termination requested during start-up (no connection) leaves nothing worth a cycle.
-    if (!started || notices.TerminationRequested()) return CicloNotRun;
+    if (!started || notices.TerminationRequested()) {
+        journal.RecordNotRun(start, boxes.Last());
+        return CicloNotRun;
+    }
 
-    const bool ran = RunGuarded(notices, [&] { RunCheckedCycle(*dmAcesso, *dmIntegracao, panel, log); });
-    if (!ran || !dmIntegracao->UltimoCicloCompleto()) return CicloNotRun;
-    return dmIntegracao->QtdeErros == 0 ? CicloClean : CicloRecordErrors;
+    int status = CicloNotRun;
+    RunGuarded(notices, [&] { status = journal.RunCycle(*dmAcesso, *dmIntegracao, panel, log); });
+    return status;
 }
 
 }  // namespace quorvel::app

@@ -3,6 +3,8 @@
 #include <ostream>
 #include <string>
 
+#include "app/program_folder.h"
+
 namespace quorvel::app {
 
 // Exit statuses of the one-cycle command.
@@ -12,8 +14,9 @@ enum CicloStatus : int {
     CicloNotRun = 2,  // start-up failed, a setting or the login was missing, or an error ended the cycle
 };
 
-// The console command: the tray program's start-up on programFolder, then one run of the
-// timer handler's body. Log lines go to out, notices and errors to err (UTF-8).
-int RunCicloCommand(const std::string& programFolder, std::ostream& out, std::ostream& err);
+// The console command: the tray program's start-up on folders, then one run of the timer
+// handler's body, recorded in the state folder (daily log file, status.json). Log lines go to out,
+// notices and errors to err (UTF-8).
+int RunCicloCommand(const ProgramFolders& folders, std::ostream& out, std::ostream& err);
 
 }  // namespace quorvel::app

@@ -4,8 +4,10 @@
 #include "app/ciclo_command.h"
 #include "app/ciclo_options.h"
 #include "app/command_line.h"
+#include "app/cycle_journal.h"
 #include "app/handler_guard.h"
 #include "app/program_folder.h"
+#include "app/status_file.h"
 #include "app/stream_presenter.h"
 
 int main(int argc, char** argv) {
@@ -22,11 +24,21 @@ int main(int argc, char** argv) {
         case CicloOptions::Action::Version:
             std::cout << VersionLine("quorvel-ciclo") << '\n';
             return CicloClean;
+        case CicloOptions::Action::Status:
+            try {
+                const StatusReport report =
+                    ReportStatus(FindProgramFolders().State + StatusFileName, CycleJournal::SystemSeconds());
+                std::cout << report.Text;
+                return report.Verdict;
+            } catch (const quorvel::common::Exception& error) {
+                std::cout << "UNKNOWN: " << error.Message() << '\n';
+                return StatusStale;
+            }
         case CicloOptions::Action::RunCycle: break;
     }
     StreamPresenter presenter(std::cerr);
     BoxNotices errors(presenter);
     int status = CicloNotRun;
-    RunGuarded(errors, [&] { status = RunCicloCommand(ProgramFolder(), std::cout, std::cerr); });
+    RunGuarded(errors, [&] { status = RunCicloCommand(FindProgramFolders(), std::cout, std::cerr); });
     return status;
 }

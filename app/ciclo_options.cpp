@@ -24,6 +24,8 @@ const Option Options[] = {
      [](CicloOptions& options, const char* const*) { options.Todo = CicloOptions::Action::Help; }, true},
     {"--version", "", 0, "print the program's version and exit",
      [](CicloOptions& options, const char* const*) { options.Todo = CicloOptions::Action::Version; }, true},
+    {"--status", "", 0, "report the last cycle for monitoring (see Status below) and exit",
+     [](CicloOptions& options, const char* const*) { options.Todo = CicloOptions::Action::Status; }, true},
 };
 
 const Option* FindOption(std::string_view name) {
@@ -78,8 +80,20 @@ std::string CicloUsage() {
         "  2  the cycle could not run (start-up failure, missing setting, failed login, an error\n"
         "     that ended the cycle) or the command line is wrong\n"
         "\n"
-        "Files: database.ini and integracao.ini in the folder named by QUORVEL_DIR, else beside the\n"
-        "executable.\n";
+        "Status (--status reads status.json, written after every cycle, and exits):\n"
+        "  0  OK: the last cycle was clean\n"
+        "  1  WARNING: the last cycle ran and some records failed\n"
+        "  2  CRITICAL: the last cycle could not run\n"
+        "  3  UNKNOWN: no cycle ended in the last 30 minutes, or no status on record\n"
+        "\n"
+        "Files: with QUORVEL_DIR set, everything is in that folder. Installed in\n"
+        "  " QUORVEL_INSTALLED_BIN_DIR
+        ", the settings (database.ini, integracao.ini) are read from\n"
+        "  " QUORVEL_INSTALLED_CONFIG_DIR
+        " and the work folders, logs/ and status.json are in\n"
+        "  " QUORVEL_INSTALLED_STATE_DIR
+        ".\n"
+        "Anywhere else, everything is in the executable's folder.\n";
     return text;
 }
 

@@ -12,6 +12,7 @@ struct CicloOptions {
         RunCycle,  // no action option: one cycle
         Help,
         Version,
+        Status,  // report the last cycle's status.json for monitoring
     };
     Action Todo = Action::RunCycle;
 };

@@ -13,7 +13,6 @@
 #include <QVBoxLayout>
 
 #include "app/application_title.h"
-#include "app/checked_cycle.h"
 #include "app/cycle_timer.h"
 #include "app/display_text.h"
 #include "app/handler_guard.h"
@@ -41,13 +40,16 @@ QString Text(const char* cp1252) {
 }  // namespace
 
 TfrmIntegracao::TfrmIntegracao(data::TdmAcesso& dmAcesso, integration::TdmIntegracao& dmIntegracao,
-                               ErrorDisplay& errorDisplay, bool startVisible)
+                               ErrorDisplay& errorDisplay, CycleJournal& journal, bool startVisible)
     : dmAcesso_(dmAcesso),
       dmIntegracao_(dmIntegracao),
       errorDisplay_(errorDisplay),
-      startVisible_(startVisible) {
+      startVisible_(startVisible),
+      journal_(journal) {
     BuildComponents();
-    log_ = std::make_unique<MemoLog>(*memLog);
+    memoLog_ = std::make_unique<MemoLog>(*memLog);
+    log_ = std::make_unique<LogFanOut>(
+        std::initializer_list<integration::LogSink*>{memoLog_.get(), &journal_.LogFile()});
     panel_ = std::make_unique<LabelPanel>(*pnlTitulo);
     Dispatch([this] { FormCreate(); });
 }
@@ -149,7 +151,7 @@ void TfrmIntegracao::closeEvent(QCloseEvent* event) {
 void TfrmIntegracao::tmrImpressaoTimer() {
     tmrImpressao->stop();
     TimerRestart restart(*tmrImpressao);
-    RunCheckedCycle(dmAcesso_, dmIntegracao_, *panel_, *log_);
+    journal_.RunCycle(dmAcesso_, dmIntegracao_, *panel_, *log_);
 }
 
 }  // namespace quorvel::app

@@ -5,8 +5,10 @@
 #include <functional>
 #include <memory>
 
+#include "app/cycle_journal.h"
 #include "app/error_display.h"
 #include "app/label_panel.h"
+#include "app/log_fan_out.h"
 #include "app/memo_log.h"
 #include "data/dm_acesso.h"
 #include "integration/dm_integracao.h"
@@ -31,8 +33,9 @@ class TfrmIntegracao : public QWidget {
     Q_OBJECT
 
 public:
+    // Every line of the memo also goes to the journal's log file, and every cycle is recorded by it.
     TfrmIntegracao(data::TdmAcesso& dmAcesso, integration::TdmIntegracao& dmIntegracao,
-                   ErrorDisplay& errorDisplay, bool startVisible);
+                   ErrorDisplay& errorDisplay, CycleJournal& journal, bool startVisible);
     ~TfrmIntegracao() override;
 
     QLabel* pnlTitulo;
@@ -69,7 +72,9 @@ private:
     ErrorDisplay& errorDisplay_;
     const bool startVisible_;
     QEventLoop* modalLoop_ = nullptr;
-    std::unique_ptr<MemoLog> log_;
+    CycleJournal& journal_;
+    std::unique_ptr<MemoLog> memoLog_;
+    std::unique_ptr<LogFanOut> log_;
     std::unique_ptr<LabelPanel> panel_;
 };
 

@@ -2,7 +2,6 @@
 
 #include <QTimer>
 
-#include "app/checked_cycle.h"
 #include "app/cycle_timer.h"
 #include "app/handler_guard.h"
 #include "app/timer_restart.h"
@@ -10,8 +9,13 @@
 namespace quorvel::app {
 
 HeadlessTray::HeadlessTray(data::TdmAcesso& dmAcesso, integration::TdmIntegracao& dmIntegracao,
-                           ErrorDisplay& errorDisplay, std::ostream& logStream)
-    : dmAcesso_(dmAcesso), dmIntegracao_(dmIntegracao), errorDisplay_(errorDisplay), log_(logStream) {
+                           ErrorDisplay& errorDisplay, CycleJournal& journal, std::ostream& logStream)
+    : dmAcesso_(dmAcesso),
+      dmIntegracao_(dmIntegracao),
+      errorDisplay_(errorDisplay),
+      journal_(journal),
+      screen_(logStream),
+      log_{&screen_, &journal_.LogFile()} {
     tmrImpressao = NewCycleTimer(this);
     connect(tmrImpressao, &QTimer::timeout, this, [this] { Dispatch([this] { tmrImpressaoTimer(); }); });
     Dispatch([this] {
@@ -27,7 +31,7 @@ void HeadlessTray::Dispatch(const std::function<void()>& handler) {
 void HeadlessTray::tmrImpressaoTimer() {
     tmrImpressao->stop();
     TimerRestart restart(*tmrImpressao);
-    RunCheckedCycle(dmAcesso_, dmIntegracao_, panel_, log_);
+    journal_.RunCycle(dmAcesso_, dmIntegracao_, panel_, log_);
 }
 
 }  // namespace quorvel::app

@@ -6,7 +6,9 @@
 #include <ostream>
 
 #include "app/caption_panel.h"
+#include "app/cycle_journal.h"
 #include "app/error_display.h"
+#include "app/log_fan_out.h"
 #include "app/stream_log.h"
 #include "data/dm_acesso.h"
 #include "integration/dm_integracao.h"
@@ -23,7 +25,7 @@ class HeadlessTray : public QObject {
 
 public:
     HeadlessTray(data::TdmAcesso& dmAcesso, integration::TdmIntegracao& dmIntegracao,
-                 ErrorDisplay& errorDisplay, std::ostream& logStream);
+                 ErrorDisplay& errorDisplay, CycleJournal& journal, std::ostream& logStream);
 
     QTimer* tmrImpressao;
 
@@ -35,7 +37,9 @@ private:
     data::TdmAcesso& dmAcesso_;
     integration::TdmIntegracao& dmIntegracao_;
     ErrorDisplay& errorDisplay_;
-    StreamLog log_;
+    CycleJournal& journal_;
+    StreamLog screen_;
+    LogFanOut log_;
     CaptionPanel panel_;
 };
 

@@ -8,11 +8,13 @@
 #include "app/application_title.h"
 #include "app/box_notices.h"
 #include "app/command_line.h"
+#include "app/cycle_journal.h"
 #include "app/display_probe.h"
 #include "app/display_text.h"
 #include "app/frm_integracao.h"
 #include "app/handler_guard.h"
 #include "app/headless_tray.h"
+#include "app/last_box_memory.h"
 #include "app/program_folder.h"
 #include "app/qt_presenter.h"
 #include "app/quit_on_signal.h"
@@ -48,16 +50,18 @@ int RunWindowed(int argc, char** argv, bool startVisible) {
     application.setQuitOnLastWindowClosed(false);
 
     app::QtPresenter presenter;
-    app::BoxNotices notices(presenter);
+    app::LastBoxMemory boxes(presenter);
+    app::BoxNotices notices(boxes);
     int status = StartUpFailed;
     app::RunGuarded(notices, [&] {
+        const app::ProgramFolders folders = app::FindProgramFolders();
         // First: a settings file that cannot be used stops the start before anything is made.
-        common::ReadSettings(app::ProgramFolder());
-        data::TdmAcesso dmAcesso(app::ProgramFolder(), notices);
+        app::CycleJournal journal(folders.State, common::ReadSettings(folders.Config), boxes, std::cerr);
+        data::TdmAcesso dmAcesso(folders.Config, folders.State, notices);
         // After the database client has put in its own signal handlers, before the first cycle.
         app::QuitOnSignal quitOnSignal;
         integration::TdmIntegracao dmIntegracao(dmAcesso, catalogue::Catalogo());
-        app::TfrmIntegracao frmIntegracao(dmAcesso, dmIntegracao, notices, startVisible);
+        app::TfrmIntegracao frmIntegracao(dmAcesso, dmIntegracao, notices, journal, startVisible);
         QObject::connect(&frmIntegracao, &app::TfrmIntegracao::EndRequested, &application,
                          &QCoreApplication::quit, Qt::QueuedConnection);
         if (startVisible) {
@@ -74,16 +78,18 @@ int RunWindowed(int argc, char** argv, bool startVisible) {
 int RunHeadless(int argc, char** argv) {
     QCoreApplication application(argc, argv);
     app::StreamPresenter presenter(std::cerr);
-    app::BoxNotices notices(presenter);
+    app::LastBoxMemory boxes(presenter);
+    app::BoxNotices notices(boxes);
     int status = StartUpFailed;
     app::RunGuarded(notices, [&] {
+        const app::ProgramFolders folders = app::FindProgramFolders();
         // First: a settings file that cannot be used stops the start before anything is made.
-        common::ReadSettings(app::ProgramFolder());
-        data::TdmAcesso dmAcesso(app::ProgramFolder(), notices);
+        app::CycleJournal journal(folders.State, common::ReadSettings(folders.Config), boxes, std::cerr);
+        data::TdmAcesso dmAcesso(folders.Config, folders.State, notices);
         // After the database client has put in its own signal handlers, before the first cycle.
         app::QuitOnSignal quitOnSignal;
         integration::TdmIntegracao dmIntegracao(dmAcesso, catalogue::Catalogo());
-        app::HeadlessTray tray(dmAcesso, dmIntegracao, notices, std::cout);
+        app::HeadlessTray tray(dmAcesso, dmIntegracao, notices, journal, std::cout);
         status = RunEventLoop(application, notices);
     });
     return status;

@@ -32,17 +32,21 @@ common::DateTime DecodeDate(ISC_DATE date) {
 
 std::string ReadBlob(Firebird::IAttachment* attachment, Firebird::ITransaction* transaction, ISC_QUAD id) {
     fb::Status status;
-    fb::Owned<Firebird::IBlob> blob(attachment->openBlob(&status, transaction, &id, 0, nullptr));
+    Firebird::IBlob* blob = attachment->openBlob(&status, transaction, &id, 0, nullptr);
     std::string text;
-    char segment[32768];
-    for (;;) {
-        unsigned got = 0;
-        const int result = blob->getSegment(&status, sizeof segment, segment, &got);
-        if (result != IStatus::RESULT_OK && result != IStatus::RESULT_SEGMENT) break;
-        text.append(segment, got);
+    try {
+        char segment[32768];
+        for (;;) {
+            unsigned got = 0;
+            const int result = blob->getSegment(&status, sizeof segment, segment, &got);
+            if (result != IStatus::RESULT_OK && result != IStatus::RESULT_SEGMENT) break;
+            text.append(segment, got);
+        }
+        blob->close(&status);
+    } catch (...) {
+        blob->release();
+        throw;
     }
-    blob->close(&status);
-    blob.Ended();
     return text;
 }
 
@@ -120,7 +124,7 @@ void Decode(const ColumnLayout& column, const unsigned char* message, Cursor::Im
         case SQL_BLOB:
             field.Class = ValueClass::Other;
             if (!field.IsNull)
-                field.Text = ReadBlob(cursor.attachment, cursor.transaction.get(), Read<ISC_QUAD>(at));
+                field.Text = ReadBlob(cursor.attachment, cursor.transaction, Read<ISC_QUAD>(at));
             return;
         case SQL_BOOLEAN:
             field.Class = ValueClass::Other;
@@ -138,17 +142,16 @@ void Decode(const ColumnLayout& column, const unsigned char* message, Cursor::Im
 
 }  // namespace
 
-Cursor::Impl::Impl(Firebird::IAttachment* attachmentHandle, fb::Transaction openTransaction,
-                   fb::Owned<Firebird::IStatement> preparedStatement, fb::Owned<Firebird::IResultSet> rows,
-                   bool trim)
+Cursor::Impl::Impl(Firebird::IAttachment* attachmentHandle, Firebird::ITransaction* transactionHandle,
+                   Firebird::IStatement* statementHandle, Firebird::IResultSet* resultSetHandle, bool trim)
     : attachment(attachmentHandle),
-      transaction(std::move(openTransaction)),
-      statement(std::move(preparedStatement)),
-      resultSet(std::move(rows)),
+      transaction(transactionHandle),
+      statement(statementHandle),
+      resultSet(resultSetHandle),
       trimChar(trim) {
     fb::Status status;
-    fb::Guarded([&] {
-        const fb::Owned<Firebird::IMessageMetadata> metadata(resultSet->getMetadata(&status));
+    Firebird::IMessageMetadata* metadata = fb::Guarded([&] { return resultSet->getMetadata(&status); });
+    try {
         const unsigned count = metadata->getCount(&status);
         columns.reserve(count);
         for (unsigned i = 0; i < count; ++i) {
@@ -163,7 +166,12 @@ Cursor::Impl::Impl(Firebird::IAttachment* attachmentHandle, fb::Transaction open
             columns.push_back(std::move(column));
         }
         buffer.resize(metadata->getMessageLength(&status));
-    });
+    } catch (const Firebird::FbException& error) {
+        metadata->release();
+        FinishQuietly();
+        fb::RaiseDatabaseError(error);
+    }
+    metadata->release();
 }
 
 Cursor::Impl::~Impl() {
@@ -171,25 +179,30 @@ Cursor::Impl::~Impl() {
 }
 
 void Cursor::Impl::Finish() {
-    if (!transaction.Active()) return;
+    if (transaction == nullptr) return;
     std::string failure;
+    fb::Status status;
     try {
-        if (resultSet) {
-            fb::Status status;
-            resultSet->close(&status);
-            resultSet.Ended();
-        }
+        if (resultSet != nullptr) resultSet->close(&status);
+        resultSet = nullptr;
     } catch (const Firebird::FbException& error) {
         failure = fb::FormatStatus(error.getStatus());
     }
-    resultSet.Reset();
-    statement.Reset();
+    if (resultSet != nullptr) resultSet->release();
+    resultSet = nullptr;
+    if (statement != nullptr) statement->release();
+    statement = nullptr;
     try {
-        transaction.Commit();
+        transaction->commit(&status);
     } catch (const Firebird::FbException& error) {
         if (failure.empty()) failure = fb::FormatStatus(error.getStatus());
-        transaction.Rollback();
+        try {
+            transaction->rollback(&status);
+        } catch (const Firebird::FbException&) {
+            transaction->release();
+        }
     }
+    transaction = nullptr;
     if (onFinished) onFinished(this);
     onFinished = nullptr;
     if (!failure.empty()) throw DatabaseError(failure);
@@ -217,7 +230,7 @@ std::vector<Field> Cursor::EmptyRow() const {
 }
 
 bool Cursor::Fetch(std::vector<Field>& row) {
-    if (!impl_->transaction.Active()) throw DatabaseError("The query's connection was closed");
+    if (impl_->transaction == nullptr) throw DatabaseError("The query's connection was closed");
     fb::Status status;
     const int result =
         fb::Guarded([&] { return impl_->resultSet->fetchNext(&status, impl_->buffer.data()); });

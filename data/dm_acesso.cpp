@@ -68,7 +68,7 @@ void AppendTraceLine(const std::string& line) {
 
 }  // namespace
 
-TdmAcesso::TdmAcesso(std::string programFolder, common::Notices& notices)
+TdmAcesso::TdmAcesso(std::string programFolder, std::string stateFolder, common::Notices& notices)
     : TrepPadraoDm(programFolder),
       sqlVariant(sqlCon, "sqlVariant"),
       sqlVariant_3(sqlCon, "sqlVariant_3"),
@@ -76,6 +76,7 @@ TdmAcesso::TdmAcesso(std::string programFolder, common::Notices& notices)
       Funcoes(notices),
       RestClient("RestClient"),
       programFolder_(std::move(programFolder)),
+      stateFolder_(std::move(stateFolder)),
       notices_(notices) {
     OwnQuery(sqlVariant);
     OwnQuery(sqlVariant_3);
@@ -114,7 +115,7 @@ void TdmAcesso::CriarPastas() {
                                           "imagens/grupoproduto",
                                           "prod_imagens/"};
     for (const char* folder : folders) {
-        const fs::path path = programFolder_ + folder;
+        const fs::path path = stateFolder_ + folder;
         std::error_code ignored;
         if (!fs::is_directory(path, ignored)) fs::create_directory(path, ignored);
     }
@@ -124,12 +125,13 @@ void TdmAcesso::ConectarBanco(const std::string& path) {
     try {
         sqlCon.Close();
         const std::vector<std::string> lines = ReadLines(path);
-        // portable.ini moves the database into the program folder by replacing the second line.
+        // portable.ini moves the database into the state folder (the program folder when
+        // portable) by replacing the second line.
         const bool portable = FileExists(programFolder_ + "portable.ini");
         std::vector<std::string> params;
         params.reserve(lines.size());
         for (std::size_t i = 0; i < lines.size(); ++i)
-            params.push_back(i == 1 && portable ? "Database=" + programFolder_ + "qrvbd.fdb" : lines[i]);
+            params.push_back(i == 1 && portable ? "Database=" + stateFolder_ + "qrvbd.fdb" : lines[i]);
         sqlCon.SetParams(std::move(params));
         sqlCon.Open();
     } catch (const common::Exception& error) {

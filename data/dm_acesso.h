@@ -20,8 +20,12 @@ namespace quorvel::data {
 // start-up failures are shown through the notices and request the end of the process.
 class TdmAcesso : public TrepPadraoDm {
 public:
-    // programFolder: the executable's folder (or QUORVEL_DIR), with its trailing '/'.
-    TdmAcesso(std::string programFolder, common::Notices& notices);
+    // programFolder: the folder of database.ini and the marker files; stateFolder: where the
+    // working folders are made and the portable database lies. Both with their trailing '/'.
+    TdmAcesso(std::string programFolder, std::string stateFolder, common::Notices& notices);
+    // Everything in one folder (the portable layout).
+    TdmAcesso(const std::string& programFolder, common::Notices& notices)
+        : TdmAcesso(programFolder, programFolder, notices) {}
     ~TdmAcesso() override;
 
     Connection sqlCon;
@@ -56,6 +60,7 @@ private:
     void CreateModule();
 
     std::string programFolder_;
+    std::string stateFolder_;
     common::Notices& notices_;
 };
 

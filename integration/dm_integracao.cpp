@@ -58,6 +58,7 @@ void TdmIntegracao::ExecutarIntegracao(ProgressPanel& panel, LogSink& log) {
     QtdeErros = 0;
     QtdeUpdates = 0;
     QtdeInserts = 0;
+    QtdePorTabela.clear();
     falhasVenda_.clear();
     const common::DateTime dataCiclo = dmAcesso_.DataHoraServidor();
 
@@ -100,9 +101,23 @@ void TdmIntegracao::ExecutarIntegracao(ProgressPanel& panel, LogSink& log) {
 void TdmIntegracao::IntegrarEntidade(const EntityDescriptor& entidade, const std::string& etapa,
                                      ProgressPanel& panel, const common::DateTime& dataCiclo, LogSink& log) {
     const std::int32_t errosAntes = QtdeErros;
-    const common::DateTime inicio = LerDataIntegracao(entidade.Tabela);
-    SincronizarAtualizacoes(entidade, etapa, panel, inicio, dataCiclo, log);
-    SincronizarInclusoes(entidade, etapa, panel, inicio, dataCiclo, log);
+    const std::int32_t enviadosAntes = QtdeInserts + QtdeUpdates;
+    const std::size_t posicao = QtdePorTabela.size();
+    QtdePorTabela.push_back({entidade.Tabela});
+    // Counted also when an error ends the cycle inside the table.
+    const auto contar = [&] {
+        QtdePorTabela[posicao].Enviados = QtdeInserts + QtdeUpdates - enviadosAntes;
+        QtdePorTabela[posicao].Erros = QtdeErros - errosAntes;
+    };
+    try {
+        const common::DateTime inicio = LerDataIntegracao(entidade.Tabela);
+        SincronizarAtualizacoes(entidade, etapa, panel, inicio, dataCiclo, log);
+        SincronizarInclusoes(entidade, etapa, panel, inicio, dataCiclo, log);
+    } catch (...) {
+        contar();
+        throw;
+    }
+    contar();
     // A failed creation holds the window back like a failed update: otherwise the row would
     // come back only when it changes again.
     if (QtdeErros == errosAntes) GravarDataIntegracao(entidade.Tabela, dataCiclo);

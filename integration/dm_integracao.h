@@ -29,6 +29,14 @@ public:
     std::int32_t QtdeErros = 0;
     std::int32_t QtdeUpdates = 0;
     std::int32_t QtdeInserts = 0;
+    // Rows sent (created or updated) and rows failed per table in the last cycle, in the cycle's
+    // order; a cycle ended by an error holds the tables it reached.
+    struct QtdeTabela {
+        std::string Tabela;
+        std::int32_t Enviados = 0;
+        std::int32_t Erros = 0;
+    };
+    std::vector<QtdeTabela> QtdePorTabela;
 
     // One cycle. Raises what ends it (database errors of the bookkeeping, the silent abort
     // of a failed re-login); record-level failures are counted and logged instead.

@@ -27,7 +27,7 @@ struct CommandRun {
 CommandRun RunCiclo(const std::string& folder) {
     std::ostringstream out;
     std::ostringstream err;
-    const int status = RunCicloCommand(folder, out, err);
+    const int status = RunCicloCommand(ProgramFolders::Portable(folder), out, err);
     return {status, out.str(), err.str()};
 }
 
@@ -126,6 +126,33 @@ TEST(CicloExecutable, UnusableDatabaseIniExitsTwo) {
                                        "caminho est\xC3\xA1 correto no arquivo: database.ini\n"));
         EXPECT_THAT(test_support::ReadFile(folder.File("out.txt")), IsEmpty());
     }
+}
+
+// Every run leaves its record, read back by --status: a clean cycle, then a run whose database
+// cannot be reached.
+TEST(CicloExecutable, EachRunIsRecordedAndStatusJudgesTheLastOne) {
+    ShellTestBed bed;
+    const auto run = [&](const char* arguments) {
+        const std::string command = "QUORVEL_DIR='" + bed.Folder() + "' '" QUORVEL_CICLO_EXE "' " +
+                                    arguments + " >'" + bed.File("out.txt") + "' 2>'" + bed.File("err.txt") +
+                                    "'";
+        const int raw = std::system(command.c_str());
+        return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    };
+    EXPECT_EQ(run("--status"), 3);
+    EXPECT_THAT(test_support::ReadFile(bed.File("out.txt")),
+                ::testing::StartsWith("UNKNOWN: no cycle on record"));
+
+    EXPECT_EQ(RunCiclo(bed.Folder()).status, CicloClean);  // in this process, which holds the database
+    EXPECT_EQ(run("--status"), 0);
+    EXPECT_THAT(test_support::ReadFile(bed.File("out.txt")), ::testing::StartsWith("OK: last cycle ended "));
+    EXPECT_THAT(test_support::ReadFile(bed.File("out.txt")), HasSubstr("  MOEDA: 2 sent, 0 failed\n"));
+
+    std::filesystem::remove(bed.File("database.ini"));
+    EXPECT_EQ(run(""), CicloNotRun);
+    EXPECT_EQ(run("--status"), 2);
+    EXPECT_THAT(test_support::ReadFile(bed.File("out.txt")),
+                HasSubstr("Last error: The connection parameters name no database"));
 }
 
 // The command line is read before anything else: neither option needs a program folder.

@@ -11,14 +11,18 @@
 #include <QTextBlock>
 #include <QTimer>
 
+#include <filesystem>
 #include <sstream>
+#include <vector>
 
 #include "app/application_title.h"
 #include "app/headless_tray.h"
 #include "app/memo_log.h"
+#include "app/status_file.h"
 #include "tests/app/gui_application.h"
 #include "tests/app/shell_test_bed.h"
 #include "tests/app/shell_window.h"
+#include "tests/support/temp_dir.h"
 
 namespace quorvel::app {
 namespace {
@@ -71,6 +75,27 @@ TEST_F(FrmIntegracaoTest, HiddenStartRunsTheFirstCycleBeforeTheWindowIsEverShown
     });
     frm.MostrarLog1->trigger();
     EXPECT_THAT(shownLog, HasSubstr(CycleStart));
+}
+
+// The text of the only daily log file in the folder's logs/ (empty when there is not exactly one).
+std::string OnlyLogFile(const std::string& folder) {
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder + "logs"))
+        files.push_back(entry.path());
+    return files.size() == 1 ? test_support::ReadFile(files[0].string()) : std::string();
+}
+
+TEST_F(FrmIntegracaoTest, EveryLineOfTheMemoIsInTheDailyLogFileAndTheCycleIsRecorded) {
+    {
+        ShellWindow w(bed.Folder(), false);
+        EXPECT_THAT(w.Log(), HasSubstr(CycleStart));
+        EXPECT_EQ(OnlyLogFile(bed.Folder()), w.Log() + "\n");
+        EXPECT_THAT(w.journalErrors.str(), IsEmpty());
+    }
+    const CycleRecord record = ReadStatusFile(bed.File("status.json"));
+    EXPECT_EQ(record.ExitStatus, 0);
+    EXPECT_EQ(record.Inserts, 3);
+    EXPECT_EQ(record.NextCycleDue, record.End + 600);
 }
 
 TEST_F(FrmIntegracaoTest, VisibleStartRunsNoCycleUntilOnOff) {
@@ -180,12 +205,13 @@ TEST_F(FrmIntegracaoTest, LogKeepsTheMostRecentLines) {
 TEST_F(FrmIntegracaoTest, HeadlessTrayRunsTheSameCycleWithTheLogOnItsStream) {
     ShellWindow checks(bed.Folder(), true);  // only for its data modules and recorded boxes
     std::ostringstream out;
-    HeadlessTray tray(*checks.dmAcesso, *checks.dmIntegracao, checks.notices, out);
+    HeadlessTray tray(*checks.dmAcesso, *checks.dmIntegracao, checks.notices, *checks.journal, out);
     EXPECT_THAT(out.str(), HasSubstr(CycleStart));
     EXPECT_THAT(out.str(), HasSubstr("Qtde de Inserts.: 3\n"));
     EXPECT_TRUE(tray.tmrImpressao->isActive());
     EXPECT_EQ(tray.tmrImpressao->interval(), 600000);
     EXPECT_THAT(checks.presenter.boxes, IsEmpty());
+    EXPECT_EQ(OnlyLogFile(bed.Folder()), out.str());
 }
 
 }  // namespace

@@ -96,29 +96,36 @@ TEST(DisplayProbe, DecidesWithoutStartingAWindowSystem) {
     }
 }
 
-TEST(ProgramFolder, OverrideWinsAndAlwaysEndsInASlash) {
+TEST(ProgramFolders, OverrideWinsThenTheInstalledBinFolderThenTheExecutablesFolder) {
+    const InstalledLayout installed{"/usr/bin", "/etc/quorvel-integracao", "/var/lib/quorvel-integracao"};
     struct Case {
         const char* overrideDir;
         std::string executable;
-        std::string folder;
+        std::string config;
+        std::string state;
     };
     const Case cases[] = {
-        {nullptr, "/opt/quorvel/bin/quorvel-ciclo", "/opt/quorvel/bin/"},
-        {"", "/opt/quorvel/bin/quorvel-ciclo", "/opt/quorvel/bin/"},
-        {"/srv/loja", "/opt/quorvel/bin/quorvel-ciclo", "/srv/loja/"},
-        {"/srv/loja/", "/opt/quorvel/bin/quorvel-ciclo", "/srv/loja/"},
-        {"relativo", "", "relativo/"},
-        {nullptr, "/quorvel-ciclo", "/"},
+        {nullptr, "/opt/quorvel/bin/quorvel-ciclo", "/opt/quorvel/bin/", "/opt/quorvel/bin/"},
+        {"", "/opt/quorvel/bin/quorvel-ciclo", "/opt/quorvel/bin/", "/opt/quorvel/bin/"},
+        {"/srv/loja", "/opt/quorvel/bin/quorvel-ciclo", "/srv/loja/", "/srv/loja/"},
+        {"/srv/loja/", "/usr/bin/quorvel-ciclo", "/srv/loja/", "/srv/loja/"},
+        {"relativo", "", "relativo/", "relativo/"},
+        {nullptr, "/quorvel-ciclo", "/", "/"},
+        {nullptr, "/usr/bin/quorvel-ciclo", "/etc/quorvel-integracao/", "/var/lib/quorvel-integracao/"},
+        {nullptr, "/usr/bin/sub/quorvel-ciclo", "/usr/bin/sub/", "/usr/bin/sub/"},
+        {nullptr, "/usr/local/bin/quorvel-ciclo", "/usr/local/bin/", "/usr/local/bin/"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.executable + " / " + (c.overrideDir ? c.overrideDir : "(unset)"));
-        EXPECT_EQ(ProgramFolderFrom(c.overrideDir, c.executable), c.folder);
+        const ProgramFolders folders = ProgramFoldersFrom(c.overrideDir, c.executable, installed);
+        EXPECT_EQ(folders.Config, c.config);
+        EXPECT_EQ(folders.State, c.state);
     }
 }
 
-TEST(ProgramFolder, UnknownExecutableWithoutOverrideIsAClearError) {
+TEST(ProgramFolders, UnknownExecutableWithoutOverrideIsAClearError) {
     try {
-        ProgramFolderFrom(nullptr, "");
+        ProgramFoldersFrom(nullptr, "", BuildInstalledLayout());
         FAIL() << "no folder expected";
     } catch (const common::Exception& e) {
         EXPECT_NE(e.Message().find("QUORVEL_DIR"), std::string::npos) << e.Message();

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "app/box_notices.h"
+#include "app/cycle_journal.h"
 #include "app/frm_integracao.h"
 #include "data/dm_acesso.h"
 #include "integration/dm_integracao.h"
@@ -12,13 +14,17 @@
 namespace quorvel::app {
 
 // The tray program's three objects on a program folder, created in the program's order, with
-// every box recorded. Counts the window's requests to end the program.
+// every box recorded, the cycles journalled in the same folder. Counts the window's requests to end the
+// program.
 struct ShellWindow {
     ShellWindow(const std::string& folder, bool startVisible);
     ~ShellWindow();
 
     RecordingPresenter presenter;
-    BoxNotices notices{presenter};
+    LastBoxMemory boxes{presenter};
+    BoxNotices notices{boxes};
+    std::ostringstream journalErrors;
+    std::unique_ptr<CycleJournal> journal;
     std::unique_ptr<data::TdmAcesso> dmAcesso;
     std::unique_ptr<integration::TdmIntegracao> dmIntegracao;
     std::unique_ptr<TfrmIntegracao> frmIntegracao;

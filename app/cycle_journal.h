@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <ostream>
+#include <string>
+
+#include "app/ciclo_command.h"
+#include "app/daily_log_file.h"
+#include "app/last_box_memory.h"
+#include "app/status_file.h"
+#include "common/settings.h"
+#include "data/dm_acesso.h"
+#include "integration/dm_integracao.h"
+#include "integration/log_sink.h"
+
+namespace quorvel::app {
+
+// What the programs keep of their cycles beyond the screen, in the state folder: the daily log
+// files (LogFile, which the caller puts beside its screen log) and status.json, replaced after every
+// cycle. Neither ever stops a cycle: a failure to write is reported once on errors.
+class CycleJournal {
+public:
+    // Seconds since the epoch, for the records' times.
+    using Clock = std::function<std::int64_t()>;
+    // The pause between the end of a cycle and the next one, of both the tray's timer and the
+    // service's timer.
+    static constexpr std::int64_t CyclePauseSeconds = 10 * 60;
+
+    CycleJournal(const std::string& stateFolder, const common::Settings& settings, LastBoxMemory& boxes,
+                 std::ostream& errors, Clock clock = &SystemSeconds);
+
+    integration::LogSink& LogFile() { return logFile_; }
+
+    // One checked cycle (RunCheckedCycle) with log, then its record. Returns the cycle's exit
+    // status; what ended the cycle is rethrown after it is recorded.
+    CicloStatus RunCycle(data::TdmAcesso& dmAcesso, integration::TdmIntegracao& dmIntegracao,
+                         integration::ProgressPanel& panel, integration::LogSink& log);
+
+    // Records a run that could not reach its cycle (start-up failed), with the text of what
+    // stopped it (Windows-1252).
+    void RecordNotRun(std::int64_t start, const std::string& error);
+
+    // "<PastaLogs>" resolved against the state folder ("logs" when empty).
+    static std::string LogFolder(const std::string& stateFolder, const common::Settings& settings);
+    static std::int64_t SystemSeconds();
+
+private:
+    void Record(CycleRecord record);
+
+    const std::string statusPath_;
+    DailyLogFile logFile_;
+    LastBoxMemory& boxes_;
+    std::ostream& errors_;
+    Clock clock_;
+    bool statusFailureReported_ = false;
+};
+
+}  // namespace quorvel::app

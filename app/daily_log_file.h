@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <ostream>
+#include <string>
+
+#include "common/date_time.h"
+#include "integration/log_sink.h"
+
+namespace quorvel::app {
+
+// The log kept on disk: every line is appended to "integracao-YYYY-MM-DD.log" in folder (the file
+// of the clock's day), as UTF-8, flushed at once. When a day's first line opens its file, the
+// daily files more than keepDays days older than that day are removed (keepDays 0 keeps them all).
+// The file is a record, never a reason to stop: a folder that cannot be made or written (full or
+// read-only disk) drops the lines, and only the first failure is reported, on errors. Safe to call
+// from several threads.
+class DailyLogFile : public integration::LogSink {
+public:
+    using Clock = std::function<common::DateTime()>;
+
+    DailyLogFile(std::string folder, int keepDays, std::ostream& errors,
+                 Clock clock = &common::DateTime::LocalNow);
+    ~DailyLogFile() override;
+
+    void AddLine(const std::string& line) override;
+    void Repaint() override {}
+
+    // "integracao-YYYY-MM-DD.log" for the day.
+    static std::string FileName(const common::DateTime& day);
+
+private:
+    void OpenDay(const common::DateTime& day);
+    void RemoveOldFiles(const common::DateTime& day);
+    void ReportFailure(const std::string& what);
+
+    const std::string folder_;
+    const int keepDays_;
+    std::ostream& errors_;
+    const Clock clock_;
+    std::mutex mutex_;
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file_;
+    std::string openName_;  // name of the day whose file is open (or failed to open)
+    bool reported_ = false;
+};
+
+}  // namespace quorvel::app

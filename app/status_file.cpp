@@ -1,0 +1,157 @@
+#include "app/status_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "app/ciclo_command.h"
+#include "common/exception.h"
+
+namespace quorvel::app {
+
+namespace {
+
+using json = nlohmann::ordered_json;
+
+// ISO 8601 in UTC, "2026-12-13T07:50:00Z".
+std::string UtcText(std::int64_t seconds) {
+    const std::time_t t = static_cast<std::time_t>(seconds);
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &tm);
+    return text;
+}
+
+std::int64_t UtcSeconds(const std::string& text) {
+    std::tm tm{};
+    const char* end = strptime(text.c_str(), "%Y-%m-%dT%H:%M:%SZ", &tm);
+    if (end == nullptr || *end != '\0') throw common::Exception("not a UTC time: \"" + text + "\"");
+    return static_cast<std::int64_t>(timegm(&tm));
+}
+
+// Writes all of text to the descriptor; false with errno set when it cannot.
+bool WriteAll(int fd, const std::string& text) {
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+const char* ExitStatusMeaning(int status) {
+    switch (status) {
+        case CicloClean: return "clean";
+        case CicloRecordErrors: return "some records failed";
+        default: return "could not run";
+    }
+}
+
+}  // namespace
+
+void WriteStatusFile(const std::string& path, const CycleRecord& record) {
+    json tables = json::array();
+    for (const CycleRecord::Table& table : record.Tables)
+        tables.push_back({{"table", table.Name}, {"sent", table.Sent}, {"failed", table.Failed}});
+    const json document = {
+        {"start", UtcText(record.Start)},
+        {"end", UtcText(record.End)},
+        {"exitStatus", record.ExitStatus},
+        {"errors", record.Errors},
+        {"updates", record.Updates},
+        {"inserts", record.Inserts},
+        {"tables", tables},
+        {"lastError", record.LastError},
+        {"nextCycleDue", UtcText(record.NextCycleDue)},
+    };
+    // Invalid UTF-8 is replaced, so a stray byte in an error text never loses the whole record.
+    const std::string text = document.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+
+    // A temporary file beside the target, made durable, then renamed over it.
+    const std::string temporary = path + ".tmp";
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) throw common::Exception("cannot write " + temporary + ": " + std::strerror(errno));
+    const bool written = WriteAll(fd, text) && ::fsync(fd) == 0;
+    const int writeError = errno;
+    ::close(fd);
+    if (!written || std::rename(temporary.c_str(), path.c_str()) != 0) {
+        const int error = written ? errno : writeError;
+        ::unlink(temporary.c_str());
+        throw common::Exception("cannot write " + path + ": " + std::strerror(error));
+    }
+}
+
+CycleRecord ReadStatusFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) throw common::Exception("cannot read " + path + ": " + std::strerror(errno));
+    try {
+        const json document = json::parse(file);
+        CycleRecord record;
+        record.Start = UtcSeconds(document.at("start").get<std::string>());
+        record.End = UtcSeconds(document.at("end").get<std::string>());
+        record.ExitStatus = document.at("exitStatus").get<int>();
+        record.Errors = document.at("errors").get<std::int32_t>();
+        record.Updates = document.at("updates").get<std::int32_t>();
+        record.Inserts = document.at("inserts").get<std::int32_t>();
+        for (const json& table : document.at("tables"))
+            record.Tables.push_back({table.at("table").get<std::string>(),
+                                     table.at("sent").get<std::int32_t>(),
+                                     table.at("failed").get<std::int32_t>()});
+        record.LastError = document.at("lastError").get<std::string>();
+        record.NextCycleDue = UtcSeconds(document.at("nextCycleDue").get<std::string>());
+        return record;
+    } catch (const json::exception& error) {
+        throw common::Exception(path + " is not a status file: " + error.what());
+    } catch (const common::Exception& error) {
+        throw common::Exception(path + " is not a status file: " + error.Message());
+    }
+}
+
+StatusReport ReportStatus(const std::string& path, std::int64_t now) {
+    CycleRecord record;
+    try {
+        record = ReadStatusFile(path);
+    } catch (const common::Exception& error) {
+        return {StatusStale, "UNKNOWN: no cycle on record (" + error.Message() + ")\n"};
+    }
+    StatusVerdict verdict = StatusNotRun;
+    const char* word = "CRITICAL";
+    if (now - record.End > StaleAfterSeconds) {
+        verdict = StatusStale;
+        word = "UNKNOWN";
+    } else if (record.ExitStatus == CicloClean) {
+        verdict = StatusOk;
+        word = "OK";
+    } else if (record.ExitStatus == CicloRecordErrors) {
+        verdict = StatusRecordErrors;
+        word = "WARNING";
+    }
+    std::ostringstream text;
+    text << word << ": last cycle ended " << UtcText(record.End) << ", "
+         << ExitStatusMeaning(record.ExitStatus) << " (exit status " << record.ExitStatus << ")";
+    if (verdict == StatusStale) text << "; no cycle for more than " << StaleAfterSeconds / 60 << " minutes";
+    text << "\n";
+    text << "Started: " << UtcText(record.Start) << "\n"
+         << "Ended: " << UtcText(record.End) << "\n"
+         << "Next cycle due: " << UtcText(record.NextCycleDue) << "\n"
+         << "Errors: " << record.Errors << "  Updates: " << record.Updates << "  Inserts: " << record.Inserts
+         << "\n";
+    for (const CycleRecord::Table& table : record.Tables) {
+        if (table.Sent != 0 || table.Failed != 0)
+            text << "  " << table.Name << ": " << table.Sent << " sent, " << table.Failed << " failed\n";
+    }
+    if (!record.LastError.empty()) text << "Last error: " << record.LastError << "\n";
+    return {verdict, text.str()};
+}
+
+}  // namespace quorvel::app

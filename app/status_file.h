@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace quorvel::app {
+
+// The name of the status file in the state folder.
+inline constexpr const char* StatusFileName = "status.json";
+
+// What status.json holds about the last cycle. Times are seconds since the epoch (UTC); texts are
+// UTF-8.
+struct CycleRecord {
+    struct Table {
+        std::string Name;
+        std::int32_t Sent = 0;
+        std::int32_t Failed = 0;
+    };
+    std::int64_t Start = 0;
+    std::int64_t End = 0;
+    int ExitStatus = 0;  // as quorvel-ciclo exits after this cycle
+    std::int32_t Errors = 0;
+    std::int32_t Updates = 0;
+    std::int32_t Inserts = 0;
+    std::vector<Table> Tables;
+    std::string LastError;  // empty when the cycle had none
+    std::int64_t NextCycleDue = 0;
+};
+
+// Replaces the file at path with the record, atomically: a reader sees the old file or the new
+// one, never a part. Raises common::Exception when it cannot be written (the old file stays).
+void WriteStatusFile(const std::string& path, const CycleRecord& record);
+
+// Raises common::Exception when the file cannot be read or is not a status file.
+CycleRecord ReadStatusFile(const std::string& path);
+
+// The --status verdict, as a monitoring plugin reports it.
+enum StatusVerdict : int {
+    StatusOk = 0,            // the last cycle was clean
+    StatusRecordErrors = 1,  // the last cycle ran and some records failed
+    StatusNotRun = 2,        // the last cycle could not run
+    StatusStale = 3,         // no cycle for longer than StaleAfterSeconds, or no readable status
+};
+inline constexpr std::int64_t StaleAfterSeconds = 30 * 60;
+
+struct StatusReport {
+    StatusVerdict Verdict;
+    std::string Text;  // lines for a person, UTF-8, ending in a line break
+};
+
+// Reads the status file at path and judges it at the time now (seconds since the epoch).
+StatusReport ReportStatus(const std::string& path, std::int64_t now);
+
+}  // namespace quorvel::app
