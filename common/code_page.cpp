@@ -46,12 +46,26 @@ char FromUnicode(char32_t cp) {
     return '?';
 }
 
+// Where the run of ASCII bytes starting at `from` ends: they convert to themselves both ways,
+// so whole runs are copied at once.
+std::size_t AsciiRunEnd(std::string_view text, std::size_t from) {
+    while (from < text.size() && static_cast<unsigned char>(text[from]) < 0x80) ++from;
+    return from;
+}
+
 }  // namespace
 
 std::string Cp1252ToUtf8(std::string_view text) {
     std::string out;
     out.reserve(text.size() + text.size() / 8);
-    for (const char c : text) AppendUtf8(out, ToUnicode(static_cast<unsigned char>(c)));
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const std::size_t end = AsciiRunEnd(text, i);
+        out.append(text, i, end - i);
+        if (end == text.size()) break;
+        AppendUtf8(out, ToUnicode(static_cast<unsigned char>(text[end])));
+        i = end + 1;
+    }
     return out;
 }
 
@@ -65,8 +79,9 @@ std::optional<std::string> Utf8ToCp1252(std::string_view utf8) {
         char32_t cp;
         char32_t min;
         if (b0 < 0x80) {
-            out += static_cast<char>(b0);
-            ++i;
+            const std::size_t end = AsciiRunEnd(utf8, i);
+            out.append(utf8, i, end - i);
+            i = end;
             continue;
         } else if ((b0 & 0xE0) == 0xC0) {
             extra = 1, cp = b0 & 0x1F, min = 0x80;

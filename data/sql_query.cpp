@@ -51,6 +51,9 @@ struct SqlQuery::Impl {
     std::string sql;
     std::unique_ptr<Cursor> cursor;
     std::vector<Field> fields;
+    // The next row is read into this one and swapped in: the fields' texts keep their storage
+    // from row to row.
+    std::vector<Field> spare;
     bool eof = true;
     std::optional<int> recordCount;
     bool catalogueQueries = true;
@@ -58,7 +61,7 @@ struct SqlQuery::Impl {
 
 SqlQuery::SqlQuery(Connection& connection, std::string name)
     : impl_(std::make_unique<Impl>(
-          Impl{connection, std::move(name), {}, nullptr, {}, true, std::nullopt, true})) {}
+          Impl{connection, std::move(name), {}, nullptr, {}, {}, true, std::nullopt, true})) {}
 
 SqlQuery::~SqlQuery() = default;
 
@@ -68,6 +71,7 @@ const std::string& SqlQuery::Name() const {
 
 void SqlQuery::Close() {
     impl_->fields.clear();
+    impl_->spare.clear();
     impl_->eof = true;
     impl_->recordCount.reset();
     if (impl_->cursor) {
@@ -88,6 +92,7 @@ void SqlQuery::Open() {
     Close();
     std::unique_ptr<Cursor> cursor = impl_->connection.OpenCursor(impl_->sql);
     std::vector<Field> row = cursor->EmptyRow();
+    impl_->spare = row;
     impl_->eof = !cursor->Fetch(row);
     impl_->fields = std::move(row);
     impl_->cursor = std::move(cursor);
@@ -110,10 +115,9 @@ void SqlQuery::Next() {
     if (!impl_->cursor)
         throw common::Exception(impl_->name + ": Cannot perform this operation on a closed dataset");
     if (impl_->eof) return;
-    // Past the last row the fields keep the last row's values.
-    std::vector<Field> row = impl_->fields;
-    if (impl_->cursor->Fetch(row))
-        impl_->fields = std::move(row);
+    // Past the last row (or when reading one fails) the fields keep the last row's values.
+    if (impl_->cursor->Fetch(impl_->spare))
+        impl_->fields.swap(impl_->spare);
     else
         impl_->eof = true;
 }

@@ -47,13 +47,27 @@ std::string FormatarData(const common::DateTime& d, bool comHora) {
     return texto;
 }
 
+bool PedeEscape(char c) {
+    return c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20;
+}
+
 // A stored text as a JSON string. A double quote goes out as an apostrophe (what the service
 // has always received); everything else is escaped so the body is valid JSON and decodes to
 // the stored text. The doubling of backslashes that printer paths and descriptions need is
 // exactly JSON's own backslash escape.
 std::string TextoJson(std::string_view texto) {
-    std::string out = "\"";
-    for (const char c : texto) {
+    std::string out;
+    out.reserve(texto.size() + 2);
+    out += '"';
+    std::size_t i = 0;
+    while (i < texto.size()) {
+        // Runs that need no escape are copied whole.
+        std::size_t fim = i;
+        while (fim < texto.size() && !PedeEscape(texto[fim])) ++fim;
+        out.append(texto, i, fim - i);
+        if (fim == texto.size()) break;
+        i = fim + 1;
+        const char c = texto[fim];
         switch (c) {
             case '"': out += '\''; break;
             case '\\': out += "\\\\"; break;
@@ -62,17 +76,15 @@ std::string TextoJson(std::string_view texto) {
             case '\t': out += "\\t"; break;
             case '\b': out += "\\b"; break;
             case '\f': out += "\\f"; break;
-            default:
-                if (static_cast<unsigned char>(c) < 0x20) {
-                    char escape[8];
-                    std::snprintf(escape, sizeof escape, "\\u%04X", static_cast<unsigned char>(c));
-                    out += escape;
-                } else {
-                    out += c;
-                }
+            default: {
+                char escape[8];
+                std::snprintf(escape, sizeof escape, "\\u%04X", static_cast<unsigned char>(c));
+                out += escape;
+            }
         }
     }
-    return out + "\"";
+    out += '"';
+    return out;
 }
 
 // pontoReferencia and obs reach the service without line breaks, apostrophes or double quotes.
@@ -112,6 +124,9 @@ std::string FormatarValorJson(const data::Field& campo) {
 
 std::string GerarJson(const std::vector<data::Field>& linha, std::string_view omitir) {
     std::string membros;
+    std::size_t estimativa = 0;
+    for (const data::Field& campo : linha) estimativa += campo.Name.size() + campo.Text.size() + 24;
+    membros.reserve(estimativa);
     std::string_view separador;
     for (const data::Field& campo : linha) {
         if (!omitir.empty() && campo.Name == omitir) continue;

@@ -151,6 +151,18 @@ char JSONTokener::NextSignificant() {
 std::string JSONTokener::ReadString(char quote) {
     std::string text;
     for (;;) {
+        // Characters that need no attention are copied in runs.
+        if (index_ - 1 < source_.size()) {
+            const std::size_t start = index_ - 1;
+            std::size_t end = start;
+            while (end < source_.size()) {
+                const char plain = source_[end];
+                if (plain == quote || plain == '\\' || plain == '\0' || plain == '\n' || plain == '\r') break;
+                ++end;
+            }
+            text.append(source_, start, end - start);
+            index_ += end - start;
+        }
         char c = NextChar();
         if (c == '\0' || c == '\n' || c == '\r') throw SyntaxError("Unterminated string");
         if (c == quote) return text;
