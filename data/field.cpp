@@ -1,5 +1,7 @@
 #include "data/field.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -69,6 +71,20 @@ std::int32_t Field::AsInteger() const {
         case ValueClass::DateTime: break;
     }
     throw notInteger();
+}
+
+const Field& FieldNamed(const std::vector<Field>& row, std::string_view name) {
+    auto found = std::find_if(row.begin(), row.end(), [&](const Field& f) { return f.Name == name; });
+    if (found == row.end()) {
+        found = std::find_if(row.begin(), row.end(), [&](const Field& f) {
+            return f.Name.size() == name.size() && std::equal(f.Name.begin(), f.Name.end(), name.begin(),
+                                                              [](unsigned char x, unsigned char y) {
+                                                                  return std::tolower(x) == std::tolower(y);
+                                                              });
+        });
+    }
+    if (found == row.end()) throw common::Exception("Field '" + std::string(name) + "' not found");
+    return *found;
 }
 
 }  // namespace quorvel::data

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "common/date_time.h"
 
@@ -34,5 +36,9 @@ struct Field {
     // value is not a whole number that fits.
     std::int32_t AsInteger() const;
 };
+
+// The column of a row with this name: an exact match first, then one ignoring ASCII case.
+// Raises common::Exception "Field '<name>' not found".
+const Field& FieldNamed(const std::vector<Field>& row, std::string_view name);
 
 }  // namespace quorvel::data

@@ -14,12 +14,6 @@ namespace quorvel::data {
 
 namespace {
 
-bool SameTextIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(),
-                      [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
-}
-
 std::string Lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -127,13 +121,7 @@ const std::vector<Field>& SqlQuery::Fields() const {
 }
 
 const Field& SqlQuery::FieldByName(std::string_view name) const {
-    const auto& fields = impl_->fields;
-    auto found = std::find_if(fields.begin(), fields.end(), [&](const Field& f) { return f.Name == name; });
-    if (found == fields.end())
-        found = std::find_if(fields.begin(), fields.end(),
-                             [&](const Field& f) { return SameTextIgnoringCase(f.Name, name); });
-    if (found == fields.end()) throw common::Exception("Field '" + std::string(name) + "' not found");
-    return *found;
+    return FieldNamed(impl_->fields, name);
 }
 
 int SqlQuery::RecordCount() {

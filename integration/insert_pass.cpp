@@ -1,5 +1,7 @@
+#include "integration/background_send.h"
 #include "integration/dm_integracao.h"
 #include "integration/engine_text.h"
+#include "integration/row_ahead.h"
 #include "integration/serialiser.h"
 #include "rest/json/json_object.h"
 
@@ -17,8 +19,10 @@ void TdmIntegracao::SincronizarInclusoes(const EntityDescriptor& entidade, const
     data::SqlQuery& linhas = dmAcesso_.sqlVariant_3;
     const std::string url = Parametro("PARG_BALCORA_URL") + "/" + entidade.Resource;
     RenovacaoToken renovacao;
+    EnvioEmSegundoPlano envio;
+    std::exception_ptr erroAvanco;
     int n = 0;
-    for (; !linhas.Eof(); linhas.Next()) {
+    for (std::optional<LinhaLida> linha = LerLinha(linhas, entidade); linha;) {
         ++n;
         panel.SetCaption("Sicronizar: " + etapa + " -- inserir a tabela: " + entidade.Tabela + " registro " +
                          std::to_string(n) + "/" + quantidade);
@@ -26,39 +30,56 @@ void TdmIntegracao::SincronizarInclusoes(const EntityDescriptor& entidade, const
         log.AddLine(LinhaLog(DataHoraSistema(fim) + " - " + panel.Caption()));
         log.Repaint();
 
+        const LinhaLida& atual = *linha;
+        // Runs on the sending thread: it reads nothing but the row and the texts handed to it.
+        // The identifier the service answers with; the mapping row is written by the pass.
+        const auto enviar = [this, &entidade, &atual, &url](const std::string& token) {
+            const std::string& corpo = atual.Corpo();
+            const std::string resposta = RestClient.CreateResource(url)
+                                             .AddAcceptType("application/json")
+                                             .AddHeader("Authorization", "Bearer " + token)
+                                             .SetContentType("application/json")
+                                             .PostContent(corpo);
+            return TextoParaInteiro(rest::ParseObject(resposta)->MemberText(entidade.KeyMember));
+        };
+        // The row's request goes out while the next row is read; a resend after a renewal is
+        // sent from here.
+        std::int32_t id = 0;
+        envio.Iniciar([&enviar, &id, token = Parametro("PARG_BALCORA_TOKEN")] { id = enviar(token); });
+        std::optional<LinhaLida> proxima = LerProxima(linhas, entidade, erroAvanco);
+        bool primeiroEnvio = true;
         const ResultadoEnvio r = EnviarLinha(
             renovacao,
             [&] {
-                const std::string corpo =
-                    GerarCorpoJson(linhas.Fields(), entidade.KeyMember, entidade.KeyInBody);
-                const std::string resposta =
-                    RestClient.CreateResource(url)
-                        .AddAcceptType("application/json")
-                        .AddHeader("Authorization", "Bearer " + Parametro("PARG_BALCORA_TOKEN"))
-                        .SetContentType("application/json")
-                        .PostContent(corpo);
-                const std::int32_t id =
-                    TextoParaInteiro(rest::ParseObject(resposta)->MemberText(entidade.KeyMember));
-                const std::int32_t codigo = linhas.FieldByName(entidade.KeyMember).AsInteger();
-                GravarIntegracao(entidade.Tabela, codigo, id);
+                if (primeiroEnvio) {
+                    primeiroEnvio = false;
+                    envio.Aguardar();
+                } else {
+                    id = enviar(Parametro("PARG_BALCORA_TOKEN"));
+                }
+                // Committed on its own right after its creation, before the next request.
+                GravarIntegracao(entidade.Tabela, atual.Chave(entidade).AsInteger(), id);
                 ++QtdeInserts;
             },
             [&] {
                 log.AddLine(LinhaLog("TOKEN, REFAZENDO"));
                 log.Repaint();
             });
-        if (r.ok) continue;
-        ++QtdeErros;
-        log.AddLine(LinhaLog(panel.Caption()));
-        if (r.erroHttp) {
-            log.AddLine(LinhaLog(url));
-            log.AddLine(LinhaLog("Erro: " + r.mensagem));
-            log.AddLine(LinhaLog("ErrorMessage: " + r.erroServico));
-            log.AddLine(LinhaLog("jsonSendTemp: " + GerarJson(linhas.Fields(), entidade.KeyMember)));
-        } else {
-            log.AddLine(LinhaLog("Erro: " + r.mensagem));
+        if (!r.ok) {
+            ++QtdeErros;
+            log.AddLine(LinhaLog(panel.Caption()));
+            if (r.erroHttp) {
+                log.AddLine(LinhaLog(url));
+                log.AddLine(LinhaLog("Erro: " + r.mensagem));
+                log.AddLine(LinhaLog("ErrorMessage: " + r.erroServico));
+                log.AddLine(LinhaLog("jsonSendTemp: " + GerarJson(atual.campos, entidade.KeyMember)));
+            } else {
+                log.AddLine(LinhaLog("Erro: " + r.mensagem));
+            }
+            RegistrarFalha(entidade, false, atual.Chave(entidade));
         }
-        RegistrarFalha(entidade, false, linhas.FieldByName(entidade.KeyMember));
+        if (erroAvanco) std::rethrow_exception(erroAvanco);
+        linha = std::move(proxima);
     }
 }
 

@@ -1,6 +1,7 @@
+#include "integration/background_send.h"
 #include "integration/dm_integracao.h"
 #include "integration/engine_text.h"
-#include "integration/serialiser.h"
+#include "integration/row_ahead.h"
 
 namespace quorvel::integration {
 
@@ -14,33 +15,52 @@ void TdmIntegracao::SincronizarAtualizacoes(const EntityDescriptor& entidade, co
 
     data::SqlQuery& linhas = dmAcesso_.sqlVariant_3;
     RenovacaoToken renovacao;
+    EnvioEmSegundoPlano envio;
+    std::exception_ptr erroAvanco;
     int n = 0;
-    for (; !linhas.Eof(); linhas.Next()) {
+    for (std::optional<LinhaLida> linha = LerLinha(linhas, entidade); linha;) {
         ++n;
         panel.SetCaption("Sicronizar: " + etapa + " -- atualizar a tabela: " + entidade.Tabela +
                          " registro " + std::to_string(n) + "/" + quantidade);
         panel.Repaint();
 
+        const LinhaLida& atual = *linha;
+        // Runs on the sending thread: it reads nothing but the row and the texts handed to it.
+        const auto enviar = [this, &entidade, &atual,
+                             recurso = Parametro("PARG_BALCORA_URL") + "/" + entidade.Resource +
+                                       "/"](const std::string& token) {
+            const std::string& corpo = atual.Corpo();
+            RestClient.CreateResource(recurso + atual.Chave(entidade).AsString())
+                .AddAcceptType("application/json")
+                .AddHeader("Authorization", "Bearer " + token)
+                .SetContentType("application/json;charset=UTF-8")
+                .PutContent(corpo);
+        };
+        // The row's request goes out while the next row is read; a resend after a renewal is
+        // sent from here.
+        envio.Iniciar([&enviar, token = Parametro("PARG_BALCORA_TOKEN")] { enviar(token); });
+        std::optional<LinhaLida> proxima = LerProxima(linhas, entidade, erroAvanco);
+        bool primeiroEnvio = true;
         const ResultadoEnvio r = EnviarLinha(
             renovacao,
             [&] {
-                const std::string corpo =
-                    GerarCorpoJson(linhas.Fields(), entidade.KeyMember, entidade.KeyInBody);
-                const std::string url = Parametro("PARG_BALCORA_URL") + "/" + entidade.Resource + "/" +
-                                        linhas.FieldByName(entidade.KeyMember).AsString();
-                RestClient.CreateResource(url)
-                    .AddAcceptType("application/json")
-                    .AddHeader("Authorization", "Bearer " + Parametro("PARG_BALCORA_TOKEN"))
-                    .SetContentType("application/json;charset=UTF-8")
-                    .PutContent(corpo);
+                if (primeiroEnvio) {
+                    primeiroEnvio = false;
+                    envio.Aguardar();
+                } else {
+                    enviar(Parametro("PARG_BALCORA_TOKEN"));
+                }
                 ++QtdeUpdates;
             },
             [] {});
-        if (r.ok) continue;
-        ++QtdeErros;
-        log.AddLine(LinhaLog(panel.Caption()));
-        log.AddLine(LinhaLog("Erro: " + r.mensagem));
-        RegistrarFalha(entidade, true, linhas.FieldByName(entidade.KeyMember));
+        if (!r.ok) {
+            ++QtdeErros;
+            log.AddLine(LinhaLog(panel.Caption()));
+            log.AddLine(LinhaLog("Erro: " + r.mensagem));
+            RegistrarFalha(entidade, true, atual.Chave(entidade));
+        }
+        if (erroAvanco) std::rethrow_exception(erroAvanco);
+        linha = std::move(proxima);
     }
 }
 
