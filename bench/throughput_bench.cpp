@@ -1,6 +1,6 @@
 // Throughput of the console command against the limits of the machine it runs on.
 //
-//   throughput-bench [--size N] [--repetitions R] [--with-sales]
+//   throughput-bench [--size N] [--repetitions R] [--with-sales] [--skip-update] [--program PATH]
 //
 // Builds a sample database (erp-sample: N persons and N products; the sales documents are
 // dropped unless --with-sales) with forced writes off, starts a minimal local HTTP service and
@@ -45,6 +45,8 @@ struct Options {
     int size = 2000;
     int repetitions = 3;
     bool withSales = false;
+    bool skipUpdate = false;
+    std::string program = QUORVEL_CICLO;
 };
 
 Options Parse(int argc, char** argv) {
@@ -53,6 +55,10 @@ Options Parse(int argc, char** argv) {
         const std::string a = argv[i];
         if (a == "--with-sales") {
             o.withSales = true;
+        } else if (a == "--skip-update") {
+            o.skipUpdate = true;
+        } else if (a == "--program" && i + 1 < argc) {
+            o.program = argv[++i];
         } else if (a == "--size" && i + 1 < argc) {
             o.size = std::stoi(argv[++i]);
         } else if (a == "--repetitions" && i + 1 < argc) {
@@ -93,12 +99,12 @@ struct Run {
     Pass first, update, idle;
 };
 
-Pass TimeCycle(bench::FastService& service, const std::string& folder, const std::string& bareDatabase,
-               const std::string& captureFile, const std::string& logFile) {
+Pass TimeCycle(const std::string& program, bench::FastService& service, const std::string& folder,
+               const std::string& bareDatabase, const std::string& captureFile, const std::string& logFile) {
     Pass pass;
     const long before = service.Requests();
     service.CaptureTo(captureFile);
-    pass.program = bench::RunProgram(QUORVEL_CICLO, folder, logFile);
+    pass.program = bench::RunProgram(program, folder, logFile);
     service.CaptureTo(std::string());
     pass.rows = service.Requests() - before;
     if (pass.program.exitStatus != 0)
@@ -208,11 +214,13 @@ int main(int argc, char** argv) try {
         fs::copy_file(sample, database, fs::copy_options::overwrite_existing);
         fs::copy_file(sample, bareDatabase, fs::copy_options::overwrite_existing);
         Run run;
-        run.first = TimeCycle(service, folder, bareDatabase, capture, logFile);
-        Execute(database, touch);
-        SleepIntoNextSecond();
-        run.update = TimeCycle(service, folder, bareDatabase, capture, logFile);
-        run.idle = TimeCycle(service, folder, bareDatabase, capture, logFile);
+        run.first = TimeCycle(options.program, service, folder, bareDatabase, capture, logFile);
+        if (!options.skipUpdate) {
+            Execute(database, touch);
+            SleepIntoNextSecond();
+            run.update = TimeCycle(options.program, service, folder, bareDatabase, capture, logFile);
+        }
+        run.idle = TimeCycle(options.program, service, folder, bareDatabase, capture, logFile);
         SetPassTime(run.first, run.idle);
         SetPassTime(run.update, run.idle);
         std::printf("repetition %d\n", r + 1);

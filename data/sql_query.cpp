@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <optional>
-#include <regex>
 
 #include "common/exception.h"
 #include "data/connection.h"
@@ -20,6 +19,24 @@ std::string Lower(std::string text) {
     return text;
 }
 
+bool IsWordChar(unsigned char c) {
+    return std::isalnum(c) != 0 || c == '_';
+}
+
+// Whether a lower-case text holds the word "from", blanks, then what starts a table name, a
+// quoted name or a derived table.
+bool NamesATable(const std::string& lower) {
+    for (std::size_t at = lower.find("from"); at != std::string::npos; at = lower.find("from", at + 1)) {
+        if (at > 0 && IsWordChar(static_cast<unsigned char>(lower[at - 1]))) continue;
+        std::size_t next = at + 4;
+        while (next < lower.size() && std::isspace(static_cast<unsigned char>(lower[next])) != 0) ++next;
+        if (next == at + 4 || next == lower.size()) continue;
+        const char c = lower[next];
+        if ((c >= 'a' && c <= 'z') || c == '_' || c == '"' || c == '$' || c == '(') return true;
+    }
+    return false;
+}
+
 // The counting statement for a select: the select becomes a derived table whose columns are
 // renamed C1..Cn, so unnamed or repeated result columns do not stop the count. A text with
 // " distinct " or without a table to read from is refused with an error, which the callers
@@ -28,8 +45,7 @@ std::string CountingStatement(const std::string& sql, std::size_t columnCount) {
     const std::string lower = Lower(sql);
     if (lower.find(" distinct ") != std::string::npos)
         throw DatabaseError("Cannot count the rows of a query with \" distinct \": " + sql);
-    static const std::regex fromTable(R"(\bfrom\s+[a-z_"$(])");
-    if (!std::regex_search(lower, fromTable))
+    if (!NamesATable(lower))
         throw DatabaseError("Cannot count the rows of a query that names no table: " + sql);
     std::string columns;
     for (std::size_t i = 1; i <= columnCount; ++i) columns += (i > 1 ? ", C" : "C") + std::to_string(i);

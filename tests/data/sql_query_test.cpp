@@ -127,6 +127,21 @@ TEST_F(SqlQueryTest, RecordCountFailsForDistinctOrNoTable) {
     }
 }
 
+TEST_F(SqlQueryTest, RecordCountNeedsFromAsAWordFollowedByBlanksAndATable) {
+    // "from" inside a name, or not followed by blanks, names no table.
+    for (const char* sql : {"EXECUTE BLOCK RETURNS (XFROM INTEGER) AS BEGIN XFROM = 1; SUSPEND; END",
+                            "EXECUTE BLOCK RETURNS (FROM_X INTEGER) AS BEGIN FROM_X = 1; SUSPEND; END"}) {
+        SCOPED_TRACE(sql);
+        query.SetCommandText(sql);
+        query.Open();
+        EXPECT_THROW(query.RecordCount(), DatabaseError);
+    }
+    // Any blanks, then a quoted name.
+    query.SetCommandText("SELECT 1 AS X FROM\n\t\"RDB$DATABASE\"");
+    query.Open();
+    EXPECT_EQ(query.RecordCount(), 1);
+}
+
 TEST_F(SqlQueryTest, RowCursorStaysValidWhileTheGeneralSlotRunsStatements) {
     for (int i = 1; i <= 3; ++i)
         Run("INSERT INTO INTEGRACAO VALUES ('MOEDA', " + std::to_string(i) + ", NULL)");
