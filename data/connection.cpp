@@ -31,45 +31,38 @@ struct Connection::Impl {
     std::vector<std::string> params;
     ConnectionSettings settings;
     TraceCallback trace;
-    Firebird::IProvider* provider = nullptr;
-    Firebird::IAttachment* attachment = nullptr;
+    fb::Owned<Firebird::IProvider> provider;
+    fb::Owned<Firebird::IAttachment> attachment;
     std::vector<Cursor::Impl*> cursors;  // open cursors, closed before detaching
 
     void Trace(const std::string& line) const {
         if (trace) trace(line);
     }
 
-    Firebird::ITransaction* StartTransaction() {
+    // Traces Firebird's text for the failure and raises it as DatabaseError.
+    [[noreturn]] void Fail(const Firebird::FbException& error) const {
+        const std::string text = fb::FormatStatus(error.getStatus());
+        Trace("Error: " + text);
+        throw DatabaseError(text);
+    }
+
+    fb::Transaction StartTransaction() {
         const std::vector<unsigned char> tpb = TransactionParameters(settings);
         fb::Status status;
-        return fb::Guarded([&] {
+        return fb::Transaction(fb::Guarded([&] {
             return attachment->startTransaction(&status, static_cast<unsigned>(tpb.size()), tpb.data());
-        });
+        }));
     }
 
-    // Prepares sql on a new transaction; on failure the transaction is rolled back.
-    std::pair<Firebird::ITransaction*, Firebird::IStatement*> Prepare(const std::string& sql) {
-        Firebird::ITransaction* transaction = StartTransaction();
+    // Prepares sql in the transaction.
+    fb::Owned<Firebird::IStatement> Prepare(const fb::Transaction& transaction, const std::string& sql) {
         fb::Status status;
         try {
-            Firebird::IStatement* statement = attachment->prepare(
-                &status, transaction, 0, sql.c_str(), static_cast<unsigned>(settings.Dialect),
-                Firebird::IStatement::PREPARE_PREFETCH_METADATA);
-            return {transaction, statement};
+            return fb::Owned<Firebird::IStatement>(attachment->prepare(
+                &status, transaction.get(), 0, sql.c_str(), static_cast<unsigned>(settings.Dialect),
+                Firebird::IStatement::PREPARE_PREFETCH_METADATA));
         } catch (const Firebird::FbException& error) {
-            const std::string text = fb::FormatStatus(error.getStatus());
-            RollbackQuietly(transaction);
-            Trace("Error: " + text);
-            throw DatabaseError(text);
-        }
-    }
-
-    static void RollbackQuietly(Firebird::ITransaction* transaction) noexcept {
-        try {
-            fb::Status status;
-            transaction->rollback(&status);
-        } catch (...) {
-            transaction->release();
+            Fail(error);
         }
     }
 };
@@ -93,14 +86,14 @@ const std::vector<std::string>& Connection::Params() const {
 }
 
 void Connection::Open() {
-    if (impl_->attachment != nullptr) return;
+    if (impl_->attachment) return;
     impl_->settings = ConnectionSettings::Parse(impl_->params);
     const ConnectionSettings& settings = impl_->settings;
     impl_->Trace("Connect: " + settings.Database);
     fb::Status status;
-    Firebird::IXpbBuilder* dpb = nullptr;
     try {
-        dpb = fb::Util()->getXpbBuilder(&status, Firebird::IXpbBuilder::DPB, nullptr, 0);
+        fb::Owned<Firebird::IXpbBuilder> dpb(
+            fb::Util()->getXpbBuilder(&status, Firebird::IXpbBuilder::DPB, nullptr, 0));
         if (!settings.UserName.empty())
             dpb->insertString(&status, isc_dpb_user_name, settings.UserName.c_str());
         if (!settings.Password.empty())
@@ -109,15 +102,11 @@ void Connection::Open() {
             dpb->insertString(&status, isc_dpb_sql_role_name, settings.RoleName.c_str());
         if (!settings.CharSet.empty()) dpb->insertString(&status, isc_dpb_lc_ctype, settings.CharSet.c_str());
         dpb->insertInt(&status, isc_dpb_sql_dialect, settings.Dialect);
-        if (impl_->provider == nullptr) impl_->provider = fb::Master()->getDispatcher();
-        impl_->attachment = impl_->provider->attachDatabase(
-            &status, settings.Database.c_str(), dpb->getBufferLength(&status), dpb->getBuffer(&status));
-        dpb->dispose();
+        if (!impl_->provider) impl_->provider = fb::Owned<Firebird::IProvider>(fb::Master()->getDispatcher());
+        impl_->attachment = fb::Owned<Firebird::IAttachment>(impl_->provider->attachDatabase(
+            &status, settings.Database.c_str(), dpb->getBufferLength(&status), dpb->getBuffer(&status)));
     } catch (const Firebird::FbException& error) {
-        if (dpb != nullptr) dpb->dispose();
-        const std::string text = fb::FormatStatus(error.getStatus());
-        impl_->Trace("Error: " + text);
-        throw DatabaseError(text);
+        impl_->Fail(error);
     }
 }
 
@@ -129,26 +118,23 @@ void Connection::Close() {
         cursor->onFinished = nullptr;
         cursor->FinishQuietly();
     }
-    if (impl_->attachment != nullptr) {
+    if (impl_->attachment) {
         impl_->Trace("Disconnect");
-        Firebird::IAttachment* attachment = impl_->attachment;
-        impl_->attachment = nullptr;
+        // Forgotten before detaching: a failed detach leaves nothing to detach again.
+        fb::Owned<Firebird::IAttachment> attachment = std::move(impl_->attachment);
         try {
             fb::Status status;
             attachment->detach(&status);
+            attachment.Ended();
         } catch (const Firebird::FbException& error) {
-            attachment->release();
             fb::RaiseDatabaseError(error);
         }
     }
-    if (impl_->provider != nullptr) {
-        impl_->provider->release();
-        impl_->provider = nullptr;
-    }
+    impl_->provider.Reset();
 }
 
 bool Connection::IsConnected() const {
-    return impl_->attachment != nullptr;
+    return static_cast<bool>(impl_->attachment);
 }
 
 void Connection::SetTrace(TraceCallback trace) {
@@ -158,58 +144,51 @@ void Connection::SetTrace(TraceCallback trace) {
 void Connection::Execute(const std::string& sql) {
     Open();
     impl_->Trace("Execute: " + sql);
-    auto [transaction, statement] = impl_->Prepare(sql);
+    fb::Transaction transaction = impl_->StartTransaction();
+    fb::Owned<Firebird::IStatement> statement = impl_->Prepare(transaction, sql);
     fb::Status status;
     try {
         if ((statement->getFlags(&status) & Firebird::IStatement::FLAG_HAS_CURSOR) != 0) {
             // A select run as a statement: its rows are read and dropped.
-            Firebird::IResultSet* rows =
-                statement->openCursor(&status, transaction, nullptr, nullptr, nullptr, 0);
-            Firebird::IMessageMetadata* metadata = rows->getMetadata(&status);
+            fb::Owned<Firebird::IResultSet> rows(
+                statement->openCursor(&status, transaction.get(), nullptr, nullptr, nullptr, 0));
+            const fb::Owned<Firebird::IMessageMetadata> metadata(rows->getMetadata(&status));
             std::vector<unsigned char> buffer(metadata->getMessageLength(&status));
-            metadata->release();
             while (rows->fetchNext(&status, buffer.data()) == Firebird::IStatus::RESULT_OK) {
             }
             rows->close(&status);
+            rows.Ended();
         } else {
-            statement->execute(&status, transaction, nullptr, nullptr, nullptr, nullptr);
+            statement->execute(&status, transaction.get(), nullptr, nullptr, nullptr, nullptr);
         }
         statement->free(&status);
-        statement = nullptr;
-        transaction->commit(&status);
+        statement.Ended();
+        transaction.Commit();
     } catch (const Firebird::FbException& error) {
-        const std::string text = fb::FormatStatus(error.getStatus());
-        if (statement != nullptr) statement->release();
-        Impl::RollbackQuietly(transaction);
-        impl_->Trace("Error: " + text);
-        throw DatabaseError(text);
+        impl_->Fail(error);
     }
 }
 
 std::unique_ptr<Cursor> Connection::OpenCursor(const std::string& sql) {
     Open();
     impl_->Trace("Open: " + sql);
-    auto [transaction, statement] = impl_->Prepare(sql);
-    Firebird::IResultSet* rows = nullptr;
+    fb::Transaction transaction = impl_->StartTransaction();
+    fb::Owned<Firebird::IStatement> statement = impl_->Prepare(transaction, sql);
+    fb::Owned<Firebird::IResultSet> rows;
     fb::Status status;
     try {
         if ((statement->getFlags(&status) & Firebird::IStatement::FLAG_HAS_CURSOR) == 0) {
-            statement->release();
-            Impl::RollbackQuietly(transaction);
             impl_->Trace("Error: statement returns no rows");
             throw DatabaseError("The statement returns no rows: " + sql);
         }
-        rows = statement->openCursor(&status, transaction, nullptr, nullptr, nullptr, 0);
+        rows = fb::Owned<Firebird::IResultSet>(
+            statement->openCursor(&status, transaction.get(), nullptr, nullptr, nullptr, 0));
     } catch (const Firebird::FbException& error) {
-        const std::string text = fb::FormatStatus(error.getStatus());
-        statement->release();
-        Impl::RollbackQuietly(transaction);
-        impl_->Trace("Error: " + text);
-        throw DatabaseError(text);
+        impl_->Fail(error);
     }
-    // From here the cursor owns the handles, even when building it fails.
-    auto cursorImpl = std::make_unique<Cursor::Impl>(impl_->attachment, transaction, statement, rows,
-                                                     impl_->settings.TrimChar);
+    auto cursorImpl =
+        std::make_unique<Cursor::Impl>(impl_->attachment.get(), std::move(transaction), std::move(statement),
+                                       std::move(rows), impl_->settings.TrimChar);
     Impl* owner = impl_.get();
     owner->cursors.push_back(cursorImpl.get());
     cursorImpl->onFinished = [owner](Cursor::Impl* finished) {

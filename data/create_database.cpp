@@ -7,31 +7,20 @@ namespace quorvel::data {
 
 void CreateDatabase(const std::string& database, const std::string& user, const std::string& password) {
     fb::Status status;
-    Firebird::IXpbBuilder* dpb = nullptr;
-    Firebird::IProvider* provider = fb::Master()->getDispatcher();
-    try {
-        dpb = fb::Util()->getXpbBuilder(&status, Firebird::IXpbBuilder::DPB, nullptr, 0);
+    fb::Guarded([&] {
+        const fb::Owned<Firebird::IProvider> provider(fb::Master()->getDispatcher());
+        const fb::Owned<Firebird::IXpbBuilder> dpb(
+            fb::Util()->getXpbBuilder(&status, Firebird::IXpbBuilder::DPB, nullptr, 0));
         if (!user.empty()) dpb->insertString(&status, isc_dpb_user_name, user.c_str());
         if (!password.empty()) dpb->insertString(&status, isc_dpb_password, password.c_str());
         dpb->insertInt(&status, isc_dpb_page_size, 8192);
         dpb->insertInt(&status, isc_dpb_sql_dialect, 3);
         dpb->insertString(&status, isc_dpb_set_db_charset, "NONE");
-        Firebird::IAttachment* attachment = provider->createDatabase(
-            &status, database.c_str(), dpb->getBufferLength(&status), dpb->getBuffer(&status));
-        dpb->dispose();
-        dpb = nullptr;
-        try {
-            attachment->detach(&status);
-        } catch (...) {
-            attachment->release();
-            throw;
-        }
-        provider->release();
-    } catch (const Firebird::FbException& error) {
-        if (dpb != nullptr) dpb->dispose();
-        provider->release();
-        fb::RaiseDatabaseError(error);
-    }
+        fb::Owned<Firebird::IAttachment> attachment(provider->createDatabase(
+            &status, database.c_str(), dpb->getBufferLength(&status), dpb->getBuffer(&status)));
+        attachment->detach(&status);
+        attachment.Ended();
+    });
 }
 
 }  // namespace quorvel::data

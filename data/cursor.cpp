@@ -32,21 +32,17 @@ common::DateTime DecodeDate(ISC_DATE date) {
 
 std::string ReadBlob(Firebird::IAttachment* attachment, Firebird::ITransaction* transaction, ISC_QUAD id) {
     fb::Status status;
-    Firebird::IBlob* blob = attachment->openBlob(&status, transaction, &id, 0, nullptr);
+    fb::Owned<Firebird::IBlob> blob(attachment->openBlob(&status, transaction, &id, 0, nullptr));
     std::string text;
-    try {
-        char segment[32768];
-        for (;;) {
-            unsigned got = 0;
-            const int result = blob->getSegment(&status, sizeof segment, segment, &got);
-            if (result != IStatus::RESULT_OK && result != IStatus::RESULT_SEGMENT) break;
-            text.append(segment, got);
-        }
-        blob->close(&status);
-    } catch (...) {
-        blob->release();
-        throw;
+    char segment[32768];
+    for (;;) {
+        unsigned got = 0;
+        const int result = blob->getSegment(&status, sizeof segment, segment, &got);
+        if (result != IStatus::RESULT_OK && result != IStatus::RESULT_SEGMENT) break;
+        text.append(segment, got);
     }
+    blob->close(&status);
+    blob.Ended();
     return text;
 }
 
@@ -124,7 +120,7 @@ void Decode(const ColumnLayout& column, const unsigned char* message, Cursor::Im
         case SQL_BLOB:
             field.Class = ValueClass::Other;
             if (!field.IsNull)
-                field.Text = ReadBlob(cursor.attachment, cursor.transaction, Read<ISC_QUAD>(at));
+                field.Text = ReadBlob(cursor.attachment, cursor.transaction.get(), Read<ISC_QUAD>(at));
             return;
         case SQL_BOOLEAN:
             field.Class = ValueClass::Other;
@@ -142,16 +138,17 @@ void Decode(const ColumnLayout& column, const unsigned char* message, Cursor::Im
 
 }  // namespace
 
-Cursor::Impl::Impl(Firebird::IAttachment* attachmentHandle, Firebird::ITransaction* transactionHandle,
-                   Firebird::IStatement* statementHandle, Firebird::IResultSet* resultSetHandle, bool trim)
+Cursor::Impl::Impl(Firebird::IAttachment* attachmentHandle, fb::Transaction openTransaction,
+                   fb::Owned<Firebird::IStatement> preparedStatement, fb::Owned<Firebird::IResultSet> rows,
+                   bool trim)
     : attachment(attachmentHandle),
-      transaction(transactionHandle),
-      statement(statementHandle),
-      resultSet(resultSetHandle),
+      transaction(std::move(openTransaction)),
+      statement(std::move(preparedStatement)),
+      resultSet(std::move(rows)),
       trimChar(trim) {
     fb::Status status;
-    Firebird::IMessageMetadata* metadata = fb::Guarded([&] { return resultSet->getMetadata(&status); });
-    try {
+    fb::Guarded([&] {
+        const fb::Owned<Firebird::IMessageMetadata> metadata(resultSet->getMetadata(&status));
         const unsigned count = metadata->getCount(&status);
         columns.reserve(count);
         for (unsigned i = 0; i < count; ++i) {
@@ -166,12 +163,7 @@ Cursor::Impl::Impl(Firebird::IAttachment* attachmentHandle, Firebird::ITransacti
             columns.push_back(std::move(column));
         }
         buffer.resize(metadata->getMessageLength(&status));
-    } catch (const Firebird::FbException& error) {
-        metadata->release();
-        FinishQuietly();
-        fb::RaiseDatabaseError(error);
-    }
-    metadata->release();
+    });
 }
 
 Cursor::Impl::~Impl() {
@@ -179,30 +171,25 @@ Cursor::Impl::~Impl() {
 }
 
 void Cursor::Impl::Finish() {
-    if (transaction == nullptr) return;
+    if (!transaction.Active()) return;
     std::string failure;
-    fb::Status status;
     try {
-        if (resultSet != nullptr) resultSet->close(&status);
-        resultSet = nullptr;
+        if (resultSet) {
+            fb::Status status;
+            resultSet->close(&status);
+            resultSet.Ended();
+        }
     } catch (const Firebird::FbException& error) {
         failure = fb::FormatStatus(error.getStatus());
     }
-    if (resultSet != nullptr) resultSet->release();
-    resultSet = nullptr;
-    if (statement != nullptr) statement->release();
-    statement = nullptr;
+    resultSet.Reset();
+    statement.Reset();
     try {
-        transaction->commit(&status);
+        transaction.Commit();
     } catch (const Firebird::FbException& error) {
         if (failure.empty()) failure = fb::FormatStatus(error.getStatus());
-        try {
-            transaction->rollback(&status);
-        } catch (const Firebird::FbException&) {
-            transaction->release();
-        }
+        transaction.Rollback();
     }
-    transaction = nullptr;
     if (onFinished) onFinished(this);
     onFinished = nullptr;
     if (!failure.empty()) throw DatabaseError(failure);
@@ -230,7 +217,7 @@ std::vector<Field> Cursor::EmptyRow() const {
 }
 
 bool Cursor::Fetch(std::vector<Field>& row) {
-    if (impl_->transaction == nullptr) throw DatabaseError("The query's connection was closed");
+    if (!impl_->transaction.Active()) throw DatabaseError("The query's connection was closed");
     fb::Status status;
     const int result =
         fb::Guarded([&] { return impl_->resultSet->fetchNext(&status, impl_->buffer.data()); });

@@ -22,9 +22,10 @@ struct ColumnLayout {
 };
 
 struct Cursor::Impl {
-    // Takes ownership of the handles; the transaction is committed when the cursor ends.
-    Impl(Firebird::IAttachment* attachment, Firebird::ITransaction* transaction,
-         Firebird::IStatement* statement, Firebird::IResultSet* resultSet, bool trimChar);
+    // Reads the result set's layout; the transaction is committed when the cursor ends. When
+    // reading the layout fails the handles go back at once and the transaction is rolled back.
+    Impl(Firebird::IAttachment* attachment, fb::Transaction transaction,
+         fb::Owned<Firebird::IStatement> statement, fb::Owned<Firebird::IResultSet> resultSet, bool trimChar);
     ~Impl();
     Impl(const Impl&) = delete;
     Impl& operator=(const Impl&) = delete;
@@ -35,10 +36,12 @@ struct Cursor::Impl {
     // Finish without raising, for destructors and for a connection that is going away.
     void FinishQuietly() noexcept;
 
-    Firebird::IAttachment* attachment;
-    Firebird::ITransaction* transaction;
-    Firebird::IStatement* statement;
-    Firebird::IResultSet* resultSet;
+    Firebird::IAttachment* attachment;  // the connection's
+    // In this order, so that the result set goes before its statement and both before the
+    // transaction they live in.
+    fb::Transaction transaction;
+    fb::Owned<Firebird::IStatement> statement;
+    fb::Owned<Firebird::IResultSet> resultSet;
     bool trimChar;
     std::vector<ColumnLayout> columns;
     std::vector<unsigned char> buffer;

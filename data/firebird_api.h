@@ -5,6 +5,8 @@
 #include <firebird/Interface.h>
 
 #include <string>
+#include <type_traits>
+#include <utility>
 
 namespace quorvel::data::fb {
 
@@ -26,6 +28,88 @@ public:
 
 private:
     Firebird::ThrowStatusWrapper wrapper_;
+};
+
+// Owns one reference to an OO API interface and gives it back when it goes: release() for the
+// reference-counted ones, dispose() for the disposable ones (the parameter builders).
+template <typename Interface>
+class Owned {
+public:
+    Owned() = default;
+    explicit Owned(Interface* handle) : handle_(handle) {}
+    ~Owned() { Reset(); }
+    Owned(Owned&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
+    Owned& operator=(Owned&& other) noexcept {
+        if (this != &other) {
+            Reset();
+            handle_ = std::exchange(other.handle_, nullptr);
+        }
+        return *this;
+    }
+    Owned(const Owned&) = delete;
+    Owned& operator=(const Owned&) = delete;
+
+    Interface* operator->() const { return handle_; }
+    Interface* get() const { return handle_; }
+    explicit operator bool() const { return handle_ != nullptr; }
+
+    // For the calls that end the interface when they succeed (commit, rollback, close, free,
+    // detach): the reference is gone with it. When such a call fails the interface stays, and the
+    // owner releases it.
+    void Ended() { handle_ = nullptr; }
+
+    void Reset() noexcept {
+        if (handle_ == nullptr) return;
+        if constexpr (std::is_base_of_v<Firebird::IDisposable, Interface>)
+            std::exchange(handle_, nullptr)->dispose();
+        else
+            std::exchange(handle_, nullptr)->release();
+    }
+
+private:
+    Interface* handle_ = nullptr;
+};
+
+// A transaction that is rolled back unless Commit succeeds; a failed rollback only releases it.
+class Transaction {
+public:
+    Transaction() = default;
+    explicit Transaction(Firebird::ITransaction* handle) : handle_(handle) {}
+    ~Transaction() { Rollback(); }
+    Transaction(Transaction&&) noexcept = default;
+    Transaction& operator=(Transaction&& other) noexcept {
+        if (this != &other) {
+            Rollback();
+            handle_ = std::move(other.handle_);
+        }
+        return *this;
+    }
+
+    Firebird::ITransaction* get() const { return handle_.get(); }
+    // Whether it is still open: neither committed nor rolled back.
+    bool Active() const { return static_cast<bool>(handle_); }
+
+    // Raises Firebird::FbException when the commit fails; the transaction is then still open.
+    void Commit() {
+        Status status;
+        handle_->commit(&status);
+        handle_.Ended();
+    }
+    // Rolls back and lets go of the transaction; never raises. Does nothing once it has ended.
+    void Rollback() noexcept {
+        if (!handle_) return;
+        try {
+            Status status;
+            handle_->rollback(&status);
+            handle_.Ended();
+        } catch (...) {
+            // Gone with the attachment, or unreachable: releasing it is all that is left.
+        }
+        handle_.Reset();
+    }
+
+private:
+    Owned<Firebird::ITransaction> handle_;
 };
 
 [[noreturn]] void RaiseDatabaseError(const Firebird::FbException& error);

@@ -73,6 +73,7 @@ CurlRequest CurlHttpConnection::MakeRequest(const char* method, const std::strin
     request.timeOut = timeOut_;
     request.verifyCert = verifyCert_;
     request.proxyCredentials = proxyCredentials_;
+    request.limits = limits_;
     return request;
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "rest/curl_transfer.h"
+#include "rest/exchange_limits.h"
 #include "rest/http_connection.h"
 
 namespace quorvel::rest {
@@ -37,6 +38,9 @@ public:
     THTTPConnectionLostEvent GetOnConnectionLost() const override { return onConnectionLost_; }
     void SetOnConnectionLost(THTTPConnectionLostEvent connectionLostEvent) override;
 
+    // The bounds of every exchange from now on; the defaults until this is called.
+    void SetExchangeLimits(const ExchangeLimits& limits) { limits_ = limits; }
+
 protected:
     // The request as the stored settings describe it; the kinds adjust it before running it.
     CurlRequest MakeRequest(const char* method, const std::string& url, const std::string* content) const;
@@ -56,6 +60,7 @@ private:
     TTimeOut timeOut_{0, 0, 0};
     TProxyCredentials proxyCredentials_;
     bool verifyCert_ = true;
+    ExchangeLimits limits_;
 };
 
 }  // namespace quorvel::rest

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "rest/exchange_errors.h"
 #include "rest/transport_failure.h"
 
 namespace quorvel::rest {
@@ -50,6 +51,7 @@ void THttpConnectionWinHttp::CancelRequest() {
 void THttpConnectionWinHttp::Exchange(const char* method, const std::string& url, const std::string* content,
                                       std::string* response) {
     CurlRequest request = MakeRequest(method, url, content);
+    request.followRedirects = true;
     if (asynchronous_) {
         request.keepGoing = [this] {
             bool cancel = cancelRequested_;
@@ -73,6 +75,9 @@ void THttpConnectionWinHttp::Exchange(const char* method, const std::string& url
             result = transfer_.Perform(request, response != nullptr ? &body : nullptr);
         }
 
+        // The proxy's refusal and an oversized answer say more than the transport failure they end in.
+        if (result.proxyStatus != 0) throw EHTTPProxyError(result.proxyAddress, result.proxyStatus);
+        if (result.answerTooLarge) throw EHTTPAnswerTooLarge(request.limits.AnswerBytes);
         const TransportFailure failure = ClassifyFailure(result);
         switch (failure) {
             case TransportFailure::None:

@@ -21,6 +21,8 @@ public:
 };
 
 // The connection every request of the program goes through. Never asks for compressed answers.
+// Follows redirects (see RedirectTarget); the status and body are those of the final answer.
+// A proxy's refusal raises EHTTPProxyError, an answer beyond the size limit EHTTPAnswerTooLarge.
 // A lost connection (timeout, unresolved name, refused connection) is offered to the
 // connection-lost event, which may retry or ignore it; certificate date, host-name and revocation
 // failures raise EHTTPVerifyCertError; everything else raises EWinHttpException.

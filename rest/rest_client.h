@@ -56,7 +56,9 @@ public:
     // Resources created and not yet sent.
     std::size_t PendingResources() const { return resources_.size(); }
 
-    virtual bool IsErrorStatus(int statusCode) const { return statusCode >= 400; }
+    // Only a 2xx answer delivers: a redirect that was not followed (or could not be) is an error
+    // too, since the request never reached the resource.
+    virtual bool IsErrorStatus(int statusCode) const { return statusCode >= 300; }
 
     // Sends the resource and returns the response body decoded from UTF-8 (empty when it is not
     // valid UTF-8). Destroys the resource, also when it raises. Used by TResource's send operations.

@@ -6,7 +6,7 @@
 
 namespace quorvel::rest {
 
-// A response whose status the client counts as an error (>= 400). Message "HTTP Error: <status>";
+// A response whose status the client counts as an error (>= 300). Message "HTTP Error: <status>";
 // ErrorMessage holds the decoded response body, the server's own explanation.
 class EHTTPError : public common::Exception {
 public:

@@ -148,7 +148,7 @@ TEST(HttpConnection, OtherKindsDifferWhereTheirRowsSay) {
     winInet->SetEnabledCompression(true);
     EXPECT_FALSE(winInet->GetEnabledCompression());
 
-    // Only the Indy kind follows redirects.
+    // The WinHTTP and Indy kinds follow redirects; the WinInet kind leaves them to the caller.
     RawHttpServer server([](const RawRequest& r) {
         return r.RequestLine().rfind("GET /final", 0) == 0 ? HttpResponse(200, "final")
                                                            : HttpResponse(302, "", "Location: /final\r\n");
@@ -158,9 +158,14 @@ TEST(HttpConnection, OtherKindsDifferWhereTheirRowsSay) {
     EXPECT_EQ(followed, "final");
     indy.reset();  // the server serves one connection at a time, and this one is kept alive
     auto winHttp = WinHttp();
+    std::string followedToo;
+    winHttp->Get(server.Url("/start"), &followedToo);
+    EXPECT_EQ(winHttp->GetResponseCode(), 200);
+    EXPECT_EQ(followedToo, "final");
+    winHttp.reset();
     std::string notFollowed;
-    winHttp->Get(server.Url("/start"), &notFollowed);
-    EXPECT_EQ(winHttp->GetResponseCode(), 302);
+    winInet->Get(server.Url("/start"), &notFollowed);
+    EXPECT_EQ(winInet->GetResponseCode(), 302);
 }
 
 // Certificates are made once for the suite; the test authority is trusted through CURL_CA_BUNDLE.

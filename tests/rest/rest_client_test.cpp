@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "common/version.h"
 #include "rest/rest_client.h"
 #include "rest_test_support.h"
 #include "tests/support/raw_http_server.h"
@@ -19,6 +20,7 @@ TEST(RestClientWire, SendsExactlyTheHeadersAndBodyItWasGiven) {
     RawHttpServer server([](const RawRequest&) { return HttpResponse(200, "{}"); });
     auto client = LoadedClient();
     const std::string host = "Host: 127.0.0.1:" + std::to_string(server.Port());
+    const std::string userAgent = std::string("User-Agent: Quorvel-Integracao/") + common::ProgramVersion;
 
     client->CreateResource(server.Url("/moedas/7"))
         .AddAcceptType("application/json")
@@ -34,14 +36,14 @@ TEST(RestClientWire, SendsExactlyTheHeadersAndBodyItWasGiven) {
     ASSERT_EQ(requests.size(), 3u);
     EXPECT_EQ(requests[0].RequestLine(), "PUT /moedas/7 HTTP/1.1");
     EXPECT_EQ(requests[0].HeaderLines(),
-              (std::vector<std::string>{host, "Accept: application/json",
+              (std::vector<std::string>{host, userAgent, "Accept: application/json",
                                         "Content-Type: application/json;charset=UTF-8",
                                         "Authorization: Bearer abc", "X-Empty:", "Content-Length: 9"}));
     EXPECT_EQ(requests[0].body, "{\"a\":1}\r\n");
 
     // Empty accept types and content type: no such headers at all, not even libcurl's defaults.
     EXPECT_EQ(requests[1].RequestLine(), "POST /sessions HTTP/1.1");
-    EXPECT_EQ(requests[1].HeaderLines(), (std::vector<std::string>{host, "Content-Length: 0"}));
+    EXPECT_EQ(requests[1].HeaderLines(), (std::vector<std::string>{host, userAgent, "Content-Length: 0"}));
     EXPECT_EQ(requests[1].body, "");
 
     EXPECT_EQ(requests[2].Header("Accept"), "a/b,c/d");
@@ -56,7 +58,7 @@ struct StatusCase {
 
 class RestClientStatus : public testing::TestWithParam<StatusCase> {};
 
-TEST_P(RestClientStatus, DecodesTheBodyAndRaisesFromFourHundredOn) {
+TEST_P(RestClientStatus, DecodesTheBodyAndRaisesForAnythingButTwoHundreds) {
     const StatusCase& c = GetParam();
     RawHttpServer server([&c](const RawRequest&) { return HttpResponse(c.status, c.body); });
     auto client = LoadedClient();
@@ -78,7 +80,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(StatusCase{204, "", "", false},
                     StatusCase{200, "Integra\xC3\xA7\xC3\xA3o \xE2\x82\xAC", "Integra\xE7\xE3o \x80", false},
                     StatusCase{200, "\xC3\x28 bad", "", false}, StatusCase{200, "\xE4\xB8\xAD", "?", false},
-                    StatusCase{399, "odd", "odd", false},
+                    StatusCase{299, "odd", "odd", false}, StatusCase{302, "movido", "movido", true},
+                    StatusCase{399, "odd", "odd", true},
                     StatusCase{400, "{\"erro\":\"inv\xC3\xA1lido\"}", "{\"erro\":\"inv\xE1lido\"}", true},
                     StatusCase{401, "", "", true}, StatusCase{500, "falhou", "falhou", true}));
 

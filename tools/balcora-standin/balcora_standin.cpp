@@ -188,6 +188,11 @@ void BalcoraStandin::ResetFaults() {
     failLogins = false;
 }
 
+void BalcoraStandin::ServeAlsoUnder(std::string segment) {
+    std::lock_guard lock(mutex);
+    alias = std::move(segment);
+}
+
 void BalcoraStandin::Handle(const httplib::Request& request, httplib::Response& response) {
     Answer answer;
     {
@@ -200,13 +205,40 @@ void BalcoraStandin::Handle(const httplib::Request& request, httplib::Response& 
         requests.push_back(std::move(recorded));
     }
     response.status = answer.Status;
-    response.set_content(answer.Body, "application/json; charset=utf-8");
+    if (!answer.Location.empty()) response.set_header("Location", answer.Location);
+    switch (answer.Delivery) {
+        case InjectedFault::BodyDelivery::Whole:
+            response.set_content(answer.Body, "application/json; charset=utf-8");
+            break;
+        case InjectedFault::BodyDelivery::Trickle:
+            response.set_chunked_content_provider(
+                "application/json; charset=utf-8",
+                [body = answer.Body](std::size_t offset, httplib::DataSink& sink) {
+                    std::this_thread::sleep_for(TricklePause);
+                    const char next = body.empty() ? ' ' : body[offset % body.size()];
+                    return sink.write(&next, 1);
+                });
+            break;
+        case InjectedFault::BodyDelivery::Endless:
+            response.set_chunked_content_provider("application/json; charset=utf-8",
+                                                  [](std::size_t, httplib::DataSink& sink) {
+                                                      static const std::string block(64 * 1024, ' ');
+                                                      return sink.write(block.data(), block.size());
+                                                  });
+            break;
+    }
 }
 
 BalcoraStandin::Answer BalcoraStandin::Dispatch(const httplib::Request& request) {
-    const std::vector<std::string_view> segments = Segments(request.path);
+    std::vector<std::string_view> segments = Segments(request.path);
+    if (segments.size() > 1 && !alias.empty() && segments.front() == alias) segments.erase(segments.begin());
     const std::string first = segments.empty() ? std::string() : std::string(segments.front());
-    if (auto fault = faults.Answer(request.method, first)) return {fault->Status, fault->Body};
+    if (auto fault = faults.Answer(request.method, first)) {
+        std::string location = fault->Location;
+        if (const std::size_t at = location.find("{path}"); at != std::string::npos)
+            location.replace(at, 6, request.path);
+        return {fault->Status, fault->Body, location, fault->Delivery};
+    }
 
     if (segments.size() == 1 && first == "sessions")
         return request.method == "POST" ? Login(request) : Answer{405, MethodNotAllowed};

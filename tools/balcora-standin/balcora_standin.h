@@ -82,11 +82,20 @@ public:
     void FailLogins(bool fail);
     // Drops pending faults and every refusal mode above.
     void ResetFaults();
+    // Serves every address also under this first path segment ("v2": "/v2/moedas/12" is served as
+    // "/moedas/12"), as a service that moved its interface does; the log keeps the full path.
+    void ServeAlsoUnder(std::string segment);
 
 private:
     struct Answer {
-        int Status = 0;
+        Answer(int status = 0, std::string body = {}, std::string location = {},
+               InjectedFault::BodyDelivery delivery = InjectedFault::BodyDelivery::Whole)
+            : Status(status), Body(std::move(body)), Location(std::move(location)), Delivery(delivery) {}
+
+        int Status;
         std::string Body;
+        std::string Location;
+        InjectedFault::BodyDelivery Delivery;
     };
 
     void Handle(const httplib::Request& request, httplib::Response& response);
@@ -106,6 +115,7 @@ private:
     int logins = 0;
     bool rejectData = false;
     bool failLogins = false;
+    std::string alias;
 
     std::atomic<std::size_t> connections{0};
 
