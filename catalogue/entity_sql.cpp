@@ -92,8 +92,13 @@ std::string TextoInsert(const EntityDefinition& entidade) {
 }
 
 integration::EntityDescriptor ComporDescritor(const EntityDefinition& entidade) {
-    return {entidade.Tabela,       KeyMember(entidade),   Resource(entidade),
-            entidade.ChaveNoCorpo, TextoUpdate(entidade), TextoInsert(entidade)};
+    integration::EntityDescriptor descritor{entidade.Tabela,       KeyMember(entidade),
+                                            Resource(entidade),    entidade.ChaveNoCorpo,
+                                            TextoUpdate(entidade), TextoInsert(entidade)};
+    for (const auto& item : entidade.Itens) {
+        if (!item.TabelaReferida.empty()) descritor.Referencias.push_back({item.Coluna, item.TabelaReferida});
+    }
+    return descritor;
 }
 
 }  // namespace quorvel::catalogue

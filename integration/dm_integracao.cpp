@@ -59,7 +59,7 @@ void TdmIntegracao::ExecutarIntegracao(ProgressPanel& panel, LogSink& log) {
     QtdeUpdates = 0;
     QtdeInserts = 0;
     QtdePorTabela.clear();
-    falhasVenda_.clear();
+    falhas_.clear();
     const common::DateTime dataCiclo = dmAcesso_.DataHoraServidor();
 
     log.AddLine(LinhaLog(std::string(65, '*')));
@@ -87,6 +87,9 @@ void TdmIntegracao::ExecutarIntegracao(ProgressPanel& panel, LogSink& log) {
     panel.SetCaption(sincronizado);
     log.AddLine(LinhaLog("Update para evitar bugs!"));
 
+    // Failed records are marked changed before any closing statement moves a window: should
+    // the marking fail, the cycle ends here and the windows still hold those records.
+    ReenviarFalhas(log);
     // The sales tables' windows move to the cycle time (not to the end of the cycle: a
     // document changed while the cycle ran must fall into the next window).
     for (const char* tabela : TabelasVenda) {
@@ -94,7 +97,6 @@ void TdmIntegracao::ExecutarIntegracao(ProgressPanel& panel, LogSink& log) {
                               LiteralSqlDataHora(dataCiclo) + " where tabela = " + QuotarSql(tabela));
     }
     for (const char* remarcacao : ClosingStatementsRemarcacao) dmAcesso_.ExecutarSQL(remarcacao);
-    ReenviarFalhasVenda(log);
     ultimoCicloCompleto_ = true;
 }
 

@@ -59,11 +59,10 @@ public:
     const std::vector<EntityDescriptor>& Entidades() const { return entidades_; }
 
 private:
-    // Sales records whose send failed in this cycle; the cycle marks them changed again at
-    // its end so the next cycle offers them, although its closing statements move the windows.
-    struct FalhasVenda {
-        std::set<std::int32_t> chavesLocais;  // failed creations (local keys)
-        std::set<std::int32_t> idsRemotos;    // failed updates (remote identifiers)
+    // Records whose send failed in this cycle, per table (see resend_marking.cpp).
+    struct Falhas {
+        std::set<std::int32_t> criacoes;      // failed creations (local keys)
+        std::set<std::int32_t> atualizacoes;  // failed updates of sales records (remote identifiers)
     };
 
     // Opens a pass's rows on the row cursor and returns their count as text ("#####" when
@@ -74,14 +73,14 @@ private:
     ResultadoEnvio EnviarLinha(RenovacaoToken& renovacao, const std::function<void()>& envio,
                                const std::function<void()>& aoRenovar);
     void RegistrarFalha(const EntityDescriptor& entidade, bool atualizacao, const data::Field& chave);
-    void ReenviarFalhasVenda(LogSink& log);
-    std::set<std::int32_t> ChavesParaReenviar(const std::string& tabela);
+    void ReenviarFalhas(LogSink& log);
+    std::set<std::int32_t> ChavesParaReenviar(const EntityDescriptor& entidade);
     void RenovarToken();
     std::string Parametro(const char* coluna) const;
 
     data::TdmAcesso& dmAcesso_;
     std::vector<EntityDescriptor> entidades_;
-    std::map<std::string, FalhasVenda> falhasVenda_;
+    std::map<std::string, Falhas> falhas_;
     bool ultimoCicloCompleto_ = false;
 };
 

@@ -1,8 +1,16 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace quorvel::integration {
+
+// A column of the table that the record sends as the remote identifier of a record of another
+// table (a mapped foreign key).
+struct ReferenciaMapeada {
+    std::string Coluna;          // column of this table holding the other record's local key
+    std::string TabelaReferida;  // the other table, as in INTEGRACAO.TABELA
+};
 
 // What the engine needs to know of one synchronised ERP table.
 struct EntityDescriptor {
@@ -12,6 +20,7 @@ struct EntityDescriptor {
     bool KeyInBody = false;  // keep the key member in the JSON body
     std::string UpdateSql;   // mapped rows, remote identifier as key; ends "WHERE 1 = 1 "
     std::string InsertSql;   // unmapped rows, local key as key; ends in a blank or an apostrophe
+    std::vector<ReferenciaMapeada> Referencias{};
 };
 
 }  // namespace quorvel::integration

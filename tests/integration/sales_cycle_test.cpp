@@ -5,8 +5,11 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <fstream>
 
 #include "catalogue/catalogo.h"
+#include "data/database_error.h"
+#include "tests/support/held_row_lock.h"
 #include "tests/support/sync_fixture.h"
 
 namespace quorvel::integration {
@@ -160,6 +163,87 @@ TEST_F(SalesCycle, FailedSalesSendsAreDeliveredByTheNextCycle) {
     f.ClearRequests();
     f.RunCycle();
     EXPECT_TRUE(Paths().empty()) << "delivered documents are not sent again";
+}
+
+// A record sent while the record it references had failed to be created goes out without that
+// reference's identifier; the next cycle creates the reference and sends the record again with it.
+TEST_F(SalesCycle, RecordsSentWithoutAReferenceThatFailedToBeCreatedAreSentAgainWithIt) {
+    Pedido(5, "01.03.2024", "Faturado");
+    // A product whose group exists nowhere here: it goes out without the group, and stays so.
+    f.ExecuteKeepingTimes(
+        "INSERT INTO PRODUTO (CODPRODUTO, PRO_DESCRICAO, CODPRODUTOGRUPO, CODPRODUTOUNIDADE, "
+        "QRV_MODIFICACAO) "
+        "VALUES (2, 'AGUA', 99, 1, '01.12.2026 10:00:00')");
+    f.service.InjectStatus({.Method = "POST", .Resource = "produtogrupos", .Status = 500});
+    f.service.InjectStatus({.Method = "POST", .Resource = "moedas", .Status = 500});
+    f.RunCycle();
+    EXPECT_EQ(f.dmIntegracao->QtdeErros, 2);
+    EXPECT_EQ(BodyOf("POST", "/produtos")["codprodutogrupo"], 0);
+    EXPECT_EQ(BodyOf("POST", "/pedvendafechamentos")["codmoeda"], 0);
+    const auto m = f.log.Messages();
+    for (const char* linha :
+         {"Reenviar na pr\xF3xima integra\xE7\xE3o: PRODUTO com 1 registro(s)",
+          "Reenviar na pr\xF3xima integra\xE7\xE3o: PEDVENDA_FECHAMENTO com 1 registro(s)"}) {
+        EXPECT_EQ(std::count(m.begin(), m.end(), linha), 1) << linha;
+    }
+
+    f.ClearRequests();
+    f.RunCycle();
+    EXPECT_EQ(f.dmIntegracao->QtdeErros, 0);
+    const int grupo = RemoteId("PRODUTO_GRUPO", 1);
+    const int moeda = RemoteId("MOEDA", 1);
+    ASSERT_GT(grupo, 0);
+    ASSERT_GT(moeda, 0);
+    auto paths = Paths();
+    std::sort(paths.begin(), paths.end());
+    const std::string produto = "/produtos/" + std::to_string(RemoteId("PRODUTO", 1));
+    const std::string fechamento =
+        "/pedvendafechamentos/" + std::to_string(RemoteId("PEDVENDA_FECHAMENTO", 500));
+    EXPECT_EQ(paths, (std::vector<std::string>{"POST /moedas", "POST /produtogrupos", "PUT " + fechamento,
+                                               "PUT " + produto}));
+    EXPECT_EQ(BodyOf("PUT", produto)["codprodutogrupo"], grupo);
+    EXPECT_EQ(BodyOf("PUT", fechamento)["codmoeda"], moeda);
+    EXPECT_EQ(f.service.Records("produtos").at(RemoteId("PRODUTO", 1))["codprodutogrupo"], grupo);
+    EXPECT_EQ(f.service.Records("pedvendafechamentos").at(RemoteId("PEDVENDA_FECHAMENTO", 500))["codmoeda"],
+              moeda);
+
+    f.ClearRequests();
+    f.RunCycle();
+    EXPECT_TRUE(Paths().empty()) << "corrected records are not sent again";
+}
+
+// The failed records are marked changed before any window moves: when the marking fails (here a
+// row lock held by another connection, with the program not waiting on locks), the cycle ends and
+// the next one still finds them in its window.
+TEST_F(SalesCycle, AFailedMarkingOfFailedRecordsLeavesThemInALaterWindow) {
+    std::ofstream ini(f.programFolder.Folder() + "database.ini", std::ios::binary | std::ios::trunc);
+    for (std::string line : f.db.DatabaseIniLines()) {
+        if (line == "WaitOnLocks=True") line = "WaitOnLocks=False";
+        ini << line << "\r\n";
+    }
+    ini.close();
+    Pedido(6, "01.03.2024", "Faturado");
+    f.RunCycle();
+    ASSERT_EQ(f.dmIntegracao->QtdeErros, 0);
+    const auto janela = f.IntegrationTimes("PEDVENDA_FECHAMENTO");
+    ASSERT_EQ(janela.size(), 1u);
+
+    Pedido(7, "01.03.2024", "Faturado", true);
+    f.service.InjectStatus({.Method = "POST", .Resource = "pedvendafechamentos", .Status = 500});
+    {
+        const test_support::HeldRowLock bloqueio(
+            f.db.ConnectionString(), f.db.User(), f.db.Password(),
+            "UPDATE PEDVENDA_FECHAMENTO SET PEDF_VLR = PEDF_VLR WHERE CODPEDVENDFECHAMENTO = 700");
+        EXPECT_THROW(f.RunCycle(), data::DatabaseError);
+        EXPECT_EQ(f.dmIntegracao->QtdeErros, 1);
+        EXPECT_EQ(f.IntegrationTimes("PEDVENDA_FECHAMENTO"), janela);
+    }
+
+    f.ClearRequests();
+    f.RunCycle();
+    EXPECT_EQ(f.dmIntegracao->QtdeErros, 0);
+    EXPECT_EQ(Paths(), (std::vector<std::string>{"POST /pedvendafechamentos"}));
+    EXPECT_EQ(f.Mapping("PEDVENDA_FECHAMENTO").count(700), 1u);
 }
 
 // Mapping rows written by hand or by an older program: a code left NULL, and a person
