@@ -64,16 +64,18 @@ void TdmIntegracao::ExecutarIntegracao(ProgressPanel& panel, LogSink& log) {
 
     log.AddLine(LinhaLog(std::string(65, '*')));
     log.AddLine(LinhaLog("Inicio da integra\xE7\xE3o"));
+    // What records the windows' end records this bound; the log keeps the cycle time.
+    const common::DateTime fimJanela = FimDaJanela(dataCiclo, log);
 
     const int total = static_cast<int>(entidades_.size());
     for (int i = 0; i < total; ++i) {
-        IntegrarEntidade(entidades_[static_cast<std::size_t>(i)], RotuloEtapa(i + 1, total), panel, dataCiclo,
+        IntegrarEntidade(entidades_[static_cast<std::size_t>(i)], RotuloEtapa(i + 1, total), panel, fimJanela,
                          log);
         log.Repaint();
     }
 
     if (QtdeErros == 0) {
-        dmAcesso_.ExecutarSQL("UPDATE PAR_VENDA SET PARV_DATA_INTEGRACAO = " + LiteralSqlDataHora(dataCiclo) +
+        dmAcesso_.ExecutarSQL("UPDATE PAR_VENDA SET PARV_DATA_INTEGRACAO = " + LiteralSqlDataHora(fimJanela) +
                               " ");
     }
 
@@ -90,11 +92,11 @@ void TdmIntegracao::ExecutarIntegracao(ProgressPanel& panel, LogSink& log) {
     // Failed records are marked changed before any closing statement moves a window: should
     // the marking fail, the cycle ends here and the windows still hold those records.
     ReenviarFalhas(log);
-    // The sales tables' windows move to the cycle time (not to the end of the cycle: a
+    // The sales tables' windows move to the windows' end (not to the end of the cycle: a
     // document changed while the cycle ran must fall into the next window).
     for (const char* tabela : TabelasVenda) {
         dmAcesso_.ExecutarSQL("update integracao_tabela set data_integracao = " +
-                              LiteralSqlDataHora(dataCiclo) + " where tabela = " + QuotarSql(tabela));
+                              LiteralSqlDataHora(fimJanela) + " where tabela = " + QuotarSql(tabela));
     }
     for (const char* remarcacao : ClosingStatementsRemarcacao) dmAcesso_.ExecutarSQL(remarcacao);
     ultimoCicloCompleto_ = true;

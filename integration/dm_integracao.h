@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -37,6 +38,10 @@ public:
         std::int32_t Erros = 0;
     };
     std::vector<QtdeTabela> QtdePorTabela;
+
+    // An open transaction of another attachment holds the windows' upper bound at its start
+    // for at most this long.
+    std::chrono::minutes LimiteTransacaoLonga{60};
 
     // One cycle. Raises what ends it (database errors of the bookkeeping, the silent abort
     // of a failed re-login); record-level failures are counted and logged instead.
@@ -77,11 +82,16 @@ private:
     std::set<std::int32_t> ChavesParaReenviar(const EntityDescriptor& entidade);
     void RenovarToken();
     std::string Parametro(const char* coluna) const;
+    // The windows' upper bound: the cycle time, or the start of the oldest transaction of another
+    // attachment that is writing rows this cycle cannot see yet. Logs what limits it.
+    common::DateTime FimDaJanela(const common::DateTime& dataCiclo, LogSink& log);
 
     data::TdmAcesso& dmAcesso_;
     std::vector<EntityDescriptor> entidades_;
     std::map<std::string, Falhas> falhas_;
     bool ultimoCicloCompleto_ = false;
+    std::set<std::string> transacoesLongasAvisadas_;  // long transactions already logged, still open
+    bool avisouSemMonitoramento_ = false;
 };
 
 }  // namespace quorvel::integration

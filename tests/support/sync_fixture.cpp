@@ -50,12 +50,16 @@ void SyncFixture::Start() {
     dmIntegracao = std::make_unique<integration::TdmIntegracao>(*dmAcesso, entidades);
 }
 
-void SyncFixture::RunCycle() {
-    if (!dmAcesso) Start();
+void SyncFixture::NextSecond() {
     const auto segundo = common::DateTime::LocalNow().TotalSeconds();
     while (common::DateTime::LocalNow().TotalSeconds() == segundo) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+}
+
+void SyncFixture::RunCycle() {
+    if (!dmAcesso) Start();
+    NextSecond();
     log = RecordingLog();
     if (dmAcesso->ParGeral("PARG_BALCORA_TOKEN").empty()) {
         std::string token;

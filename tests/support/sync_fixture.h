@@ -55,6 +55,8 @@ public:
     // to the next window: the cycle starts in a second of its own, after every change arranged
     // before the call, as cycles ten minutes apart do.
     void RunCycle();
+    // Returns at the start of the next second of the local clock.
+    static void NextSecond();
     // Writes a statement on the fixture's own connection, with the modification-time triggers
     // switched to keeping what the statement writes.
     void ExecuteKeepingTimes(const std::string& sql);

@@ -1,0 +1,139 @@
+// Cycles against a database an ERP terminal is writing to at the same time: a second
+// attachment of the test's own opens transactions and commits them around the cycles.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+
+#include "catalogue/catalogo.h"
+#include "tests/support/erp_user.h"
+#include "tests/support/sync_fixture.h"
+
+namespace quorvel::integration {
+namespace {
+
+using test_support::ErpUser;
+using test_support::SyncFixture;
+
+class LiveDatabase : public ::testing::Test {
+protected:
+    LiveDatabase() : f(catalogue::CatalogoReferencias()) {}
+
+    std::vector<std::string> Paths() const {
+        std::vector<std::string> paths;
+        for (const auto& r : f.DataRequests()) paths.push_back(r.Method + " " + r.Path);
+        std::sort(paths.begin(), paths.end());
+        return paths;
+    }
+
+    int RemoteId(const std::string& tabela, int codigo) {
+        const auto mapa = f.Mapping(tabela);
+        const auto it = mapa.find(codigo);
+        return it == mapa.end() || it->second.empty() ? 0 : it->second.front();
+    }
+
+    // The log messages that begin with `inicio`.
+    std::vector<std::string> Lines(const std::string& inicio) const {
+        std::vector<std::string> found;
+        for (const std::string& m : f.log.Messages()) {
+            if (m.rfind(inicio, 0) == 0) found.push_back(m);
+        }
+        return found;
+    }
+
+    // The cycle time as the summary's "Inicio: " line shows it.
+    std::string CycleTime() const {
+        const auto inicio = Lines("Inicio: ");
+        return inicio.empty() ? std::string() : inicio.front().substr(8);
+    }
+
+    std::string ParvDataIntegracao() {
+        return f.db.Query("SELECT PARV_DATA_INTEGRACAO FROM PAR_VENDA")[0][0];
+    }
+
+    SyncFixture f;
+};
+
+TEST_F(LiveDatabase, RowsWrittenByATransactionOpenDuringTheCycleReachTheNextCycle) {
+    f.db.Execute("INSERT INTO MOEDA (CODMOEDA, MOE_DESCRICAO) VALUES (1, 'DINHEIRO')");
+    // The closing statements move the sales tables' windows even when the cycle has no sales step.
+    f.db.Execute(
+        "INSERT INTO INTEGRACAO_TABELA (CODINTEGRACAOTABELA, TABELA, DATA_INTEGRACAO) "
+        "VALUES (GEN_ID(GEN_INTEGRACAO_TABELA, 1), 'PEDVENDA', '01.01.2026')");
+    f.RunCycle();
+    const int dinheiro = RemoteId("MOEDA", 1);
+    ASSERT_NE(dinheiro, 0);
+
+    f.db.Execute("INSERT INTO BANCO (CODBANCO, BAN_DESCRICAO) VALUES (1, 'CAIXA')");
+    SyncFixture::NextSecond();  // the terminal's transaction starts after that commit
+    ErpUser terminal(f.db);
+    terminal.Begin();
+    terminal.Execute("UPDATE MOEDA SET MOE_DESCRICAO = 'DINHEIRO VIVO' WHERE CODMOEDA = 1");
+    terminal.Execute("INSERT INTO MOEDA (CODMOEDA, MOE_DESCRICAO) VALUES (2, 'PIX')");
+
+    f.ClearRequests();
+    f.RunCycle();
+    EXPECT_EQ(Paths(), (std::vector<std::string>{"POST /bancos"})) << "committed before the cycle: sent now";
+    ASSERT_EQ(f.IntegrationTimes("MOEDA").size(), 1u);
+    const std::string limite = f.IntegrationTimes("MOEDA")[0];
+    EXPECT_NE(limite, CycleTime()) << "the log keeps the cycle time";
+    EXPECT_EQ(Lines("Janela limitada"),
+              (std::vector<std::string>{"Janela limitada a " + limite + ": transa\xE7\xE3o aberta desde " +
+                                        limite}));
+    EXPECT_EQ(f.IntegrationTimes("BANCO"), (std::vector<std::string>{limite}));
+    EXPECT_EQ(f.IntegrationTimes("PEDVENDA"), (std::vector<std::string>{limite}));
+    EXPECT_EQ(ParvDataIntegracao(), limite);
+
+    terminal.Commit();
+    f.ClearRequests();
+    f.RunCycle();
+    EXPECT_EQ(Paths(), (std::vector<std::string>{"POST /moedas", "PUT /moedas/" + std::to_string(dinheiro)}));
+    EXPECT_TRUE(Lines("Janela limitada").empty());
+    EXPECT_EQ(f.IntegrationTimes("MOEDA"), (std::vector<std::string>{CycleTime()}));
+
+    f.ClearRequests();
+    f.RunCycle();
+    EXPECT_TRUE(Paths().empty());
+}
+
+TEST_F(LiveDatabase, TransactionsThatWroteNothingDoNotHoldTheWindowBack) {
+    f.RunCycle();
+    ErpUser formulario(f.db);
+    formulario.Begin();
+    formulario.Execute("SELECT * FROM MOEDA");
+    ErpUser relatorio(f.db);
+    relatorio.BeginReadOnly();
+    relatorio.Execute("SELECT * FROM BANCO");
+    f.db.Execute("INSERT INTO MOEDA (CODMOEDA, MOE_DESCRICAO) VALUES (3, 'CHEQUE')");
+
+    f.ClearRequests();
+    f.RunCycle();
+    EXPECT_EQ(Paths(), (std::vector<std::string>{"POST /moedas"}));
+    EXPECT_TRUE(Lines("Janela limitada").empty());
+    EXPECT_EQ(f.IntegrationTimes("MOEDA"), (std::vector<std::string>{CycleTime()}));
+    EXPECT_EQ(ParvDataIntegracao(), CycleTime());
+}
+
+TEST_F(LiveDatabase, ATransactionOpenLongerThanTheCutOffIsPassedOverAndLoggedOnce) {
+    f.Start();
+    f.dmIntegracao->LimiteTransacaoLonga = std::chrono::minutes(0);
+    ErpUser formulario(f.db);
+    formulario.Begin();
+    formulario.Execute("INSERT INTO MOEDA (CODMOEDA, MOE_DESCRICAO) VALUES (4, 'VALE')");
+
+    f.RunCycle();
+    EXPECT_TRUE(Lines("Janela limitada").empty());
+    EXPECT_EQ(f.IntegrationTimes("MOEDA"), (std::vector<std::string>{CycleTime()}));
+    const auto avisos = Lines("Transa\xE7\xE3o aberta desde ");
+    ASSERT_EQ(avisos.size(), 1u);
+    EXPECT_NE(avisos[0].find(" h\xE1 mais de 0 minutos: n\xE3o limita a janela"), std::string::npos)
+        << avisos[0];
+
+    f.RunCycle();
+    EXPECT_TRUE(Lines("Transa\xE7\xE3o aberta desde ").empty()) << "logged the first time only";
+    EXPECT_EQ(f.IntegrationTimes("MOEDA"), (std::vector<std::string>{CycleTime()}));
+}
+
+}  // namespace
+}  // namespace quorvel::integration
