@@ -4,6 +4,7 @@
 
 #include "integration/engine_text.h"
 #include "integration/sales_tables.h"
+#include "rest/url_parts.h"
 
 namespace quorvel::integration {
 
@@ -54,6 +55,12 @@ void TdmIntegracao::ExecutarIntegracao(ProgressPanel& panel, LogSink& log) {
     if (semSenha) log.AddLine(LinhaLog("Voc\xEA precisa informar a SENHA do Balcora!"));
     if (semToken) log.AddLine(LinhaLog("O token JWT n\xE3o foi autenticado!"));
     if (semUrl || semLogin || semSenha || semToken) return;
+    // Nothing goes to an address that is not HTTP, whatever it would do with the records.
+    if (const std::string url = Parametro("PARG_BALCORA_URL");
+        rest::SchemeOf(url) == rest::UrlScheme::Other) {
+        log.AddLine(LinhaLog(rest::UrlSchemeNotice(url)));
+        return;
+    }
 
     QtdeErros = 0;
     QtdeUpdates = 0;

@@ -5,6 +5,7 @@
 
 #include "common/code_page.h"
 #include "rest/json/json_object.h"
+#include "rest/url_parts.h"
 
 namespace quorvel::rest {
 namespace {
@@ -55,6 +56,7 @@ void RequestSessionToken(TRestClient& client, common::TzynFuncoesWin& win, const
     if (url.empty()) win.MostrarErro("Voc\xEA precisa informar a URL do Balcora!");
     if (login.empty()) win.MostrarErro("Voc\xEA precisa informar o LOGIN do Balcora!");
     if (password.empty()) win.MostrarErro("Voc\xEA precisa informar a SENHA do Balcora!");
+    if (SchemeOf(urlField) == UrlScheme::Other) win.MostrarErro(UrlSchemeNotice(urlField));
 
     std::string received;
     try {

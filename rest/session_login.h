@@ -9,7 +9,8 @@ namespace quorvel::rest {
 
 // Logs in to the remote service: POSTs login and password to urlField + "/sessions" and returns the
 // answer's "token" member. urlField is the URL field of the current general-parameter record (the
-// request is built from it); url is only tested for being empty. Every failure is shown with
+// request is built from it, and nothing is sent unless it is an http or https address); url is only
+// tested for being empty. Every failure is shown with
 // win.MostrarErro, which raises the silent abort; token is assigned only on success.
 void RequestSessionToken(TRestClient& client, common::TzynFuncoesWin& win, const std::string& urlField,
                          const std::string& url, const std::string& login, const std::string& password,

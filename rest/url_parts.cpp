@@ -50,6 +50,12 @@ UrlScheme SchemeOf(std::string_view url) {
     return UrlScheme::Other;
 }
 
+std::string UrlSchemeNotice(const std::string& url) {
+    return "A URL do Balcora (" + url +
+           ") deve come\xE7"
+           "ar com http:// ou https://!";
+}
+
 std::string OriginOf(const std::string& url) {
     if (SchemeOf(url) == UrlScheme::Other) return std::string();
     const ParsedUrl parsed = Parse(url);

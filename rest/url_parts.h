@@ -11,6 +11,9 @@ enum class UrlScheme { Http, Https, Other };
 // (a URL without a scheme included).
 UrlScheme SchemeOf(std::string_view url);
 
+// The notice for a service address whose scheme is not http or https: nothing is sent to it.
+std::string UrlSchemeNotice(const std::string& url);
+
 // "scheme://host:port" of an absolute http or https URL, in lower case and with the port made
 // explicit; empty when the URL cannot be parsed.
 std::string OriginOf(const std::string& url);

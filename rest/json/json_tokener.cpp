@@ -207,7 +207,12 @@ ValuePtr JSONTokener::ReadValue() {
 ParseException JSONTokener::SyntaxError(std::string_view what) const {
     // Assembled by concatenation only: nothing taken from the source is ever interpreted.
     std::string message(what);
-    message += AsText();
+    // A huge answer (an error page, an endless body) would make the text unreadable wherever it is
+    // shown: the source is quoted up to its first thousand characters.
+    constexpr std::size_t QuotedCharacters = 1000;
+    message += " at character " + std::to_string(index_) + " of ";
+    message += std::string_view(source_).substr(0, QuotedCharacters);
+    if (source_.size() > QuotedCharacters) message += "...";
     message += " pr\xF3ximo a : ";
     if (index_ - 1 < source_.size()) message += source_.substr(index_ - 1, 10);
     message += "\n\r erro no caracter : ";

@@ -5,10 +5,15 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <chrono>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "catalogue/catalogo.h"
+#include "common/exception.h"
+#include "rest/http_connection_win_http.h"
+#include "rest/url_parts.h"
 #include "tests/support/sync_fixture.h"
 
 namespace quorvel::integration {
@@ -101,6 +106,58 @@ TEST_F(MisbehavingService, ALoginRedirectedToTheRealEndpointLogsIn) {
     EXPECT_TRUE(f.notices.Events.empty());
     EXPECT_EQ(f.dmIntegracao->QtdeInserts, 1);
     EXPECT_EQ(DescricaoNoServico(), "DINHEIRO");
+}
+
+// The program's limits are minutes and megabytes; the cycle here gets seconds and one megabyte.
+TEST_F(MisbehavingService, TricklingAndEndlessAnswersFailTheirRowsWithinTheLimitsAndTheCycleGoesOn) {
+    for (int codigo = 1; codigo <= 3; ++codigo) ArrangeMoeda(codigo, "MOEDA " + std::to_string(codigo));
+    f.Start();
+    f.dmIntegracao->RestClient.SetOnCustomCreateConnection(
+        [](rest::TRestClient&, rest::THttpConnectionType,
+           std::shared_ptr<rest::IHttpConnection>& connection) {
+            auto limited = std::make_shared<rest::THttpConnectionWinHttp>();
+            limited->SetExchangeLimits({std::chrono::seconds(2), std::size_t{1} << 20});
+            connection = limited;
+        });
+    f.dmIntegracao->RestClient.SetConnectionType(rest::THttpConnectionType::hctCustom);
+    f.service.InjectStatus({.Method = "POST",
+                            .Resource = "moedas",
+                            .Status = 201,
+                            .Body = "{\"codmoeda\": 1",
+                            .Delivery = InjectedFault::BodyDelivery::Trickle});
+    f.service.InjectStatus({.Method = "POST",
+                            .Resource = "moedas",
+                            .Status = 201,
+                            .Delivery = InjectedFault::BodyDelivery::Endless});
+    f.RunCycle();
+
+    EXPECT_TRUE(f.dmIntegracao->UltimoCicloCompleto());
+    EXPECT_EQ(f.dmIntegracao->QtdeErros, 2);
+    EXPECT_TRUE(Logged("Erro: The operation timed out (12002)"));
+    EXPECT_TRUE(Logged("Erro: The server's answer is larger than 1 MB; the exchange was abandoned"));
+    EXPECT_EQ(f.Mapping("MOEDA").size(), 1u);
+    EXPECT_EQ(f.IntegrationTimes("BANCO").size(), 1u) << "the steps after the failed rows ran";
+
+    f.RunCycle();
+    EXPECT_EQ(f.dmIntegracao->QtdeErros, 0);
+    EXPECT_EQ(f.Mapping("MOEDA").size(), 3u);
+}
+
+TEST_F(MisbehavingService, AnAddressThatIsNotHttpIsRefusedBeforeAnythingIsSent) {
+    ArrangeMoeda(1, "DINHEIRO");
+    const std::string ftp = "ftp://127.0.0.1:" + std::to_string(f.service.Port());
+    f.db.Execute("UPDATE PAR_GERAL SET PARG_BALCORA_URL = '" + ftp + "'");
+    EXPECT_THROW(f.RunCycle(), common::SilentAbort);
+    EXPECT_EQ(f.notices.Events, std::vector<std::string>{"error:" + rest::UrlSchemeNotice(ftp)});
+
+    // With a token from earlier the login is skipped, and the cycle stops before its first request.
+    f.db.Execute("UPDATE PAR_GERAL SET PARG_BALCORA_TOKEN = 'eyJ.antigo'");
+    f.dmIntegracao.reset();
+    f.dmAcesso.reset();
+    f.RunCycle();
+    EXPECT_FALSE(f.dmIntegracao->UltimoCicloCompleto());
+    EXPECT_TRUE(Logged(rest::UrlSchemeNotice(ftp)));
+    EXPECT_TRUE(f.service.Requests().empty());
 }
 
 }  // namespace

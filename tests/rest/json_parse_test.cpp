@@ -183,6 +183,12 @@ TEST(JsonParse, MalformedTextFailsWithPositionAndContext) {
         {"{/* open", "Unclosed comment. at character 10 of {/* open" + near + at + "10"},
         // Text from the source is copied, never interpreted as a format.
         {R"({"%s%d%n":})", "Missing value. at character 11 of {\"%s%d%n\":}" + near + "}" + at + "11"},
+        // A long source is quoted up to its first thousand characters.
+        {"<" + std::string(999, 'p'), "A TJSONObject must begin with \"{\" at character 2 of <" +
+                                          std::string(999, 'p') + near + std::string(10, 'p') + at + "2"},
+        {"<" + std::string(999, 'p') + "q" + std::string(100000, 'r'),
+         "A TJSONObject must begin with \"{\" at character 2 of <" + std::string(999, 'p') + "..." + near +
+             std::string(10, 'p') + at + "2"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.json);

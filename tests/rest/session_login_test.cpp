@@ -125,6 +125,16 @@ TEST_F(SessionLogin, FailuresAreShownAndLeaveTheTokenUnchanged) {
     EXPECT_EQ(client_->PendingResources(), 0u);
 }
 
+// An error page or an endless answer instead of the token: the box quotes only its beginning.
+TEST_F(SessionLogin, AHugeAnswerIsQuotedOnlyInPart) {
+    const std::string page = "<html>" + std::string(5000, 'x') + "</html>";
+    EXPECT_EQ(Login(HttpResponse(200, page)), "previous");
+    ASSERT_EQ(notices_.shown.size(), 1u);
+    EXPECT_EQ(notices_.shown[0], "error: A TJSONObject must begin with \"{\" at character 2 of " +
+                                     page.substr(0, 1000) +
+                                     "... pr\xF3ximo a : html>xxxxx\n\r erro no caracter : 2");
+}
+
 TEST_F(SessionLogin, TransportFailureIsShownLikeAnyOther) {
     EXPECT_EQ(LoginTo("http://127.0.0.1:" + std::to_string(ClosedPort()), "l", "p"), "previous");
     EXPECT_TRUE(aborted_);
@@ -140,6 +150,14 @@ TEST_F(SessionLogin, PreconditionsAreCheckedInOrderBeforeSending) {
         {"", "", "", "error: Voc\xEA precisa informar a URL do Balcora!"},
         {server.Url(), "", "", "error: Voc\xEA precisa informar o LOGIN do Balcora!"},
         {server.Url(), "l", "", "error: Voc\xEA precisa informar a SENHA do Balcora!"},
+        {"ftp://127.0.0.1:" + std::to_string(server.Port()), "l", "p",
+         "error: A URL do Balcora (ftp://127.0.0.1:" + std::to_string(server.Port()) +
+             ") deve come\xE7"
+             "ar com http:// ou https://!"},
+        {"127.0.0.1:" + std::to_string(server.Port()), "l", "p",
+         "error: A URL do Balcora (127.0.0.1:" + std::to_string(server.Port()) +
+             ") deve come\xE7"
+             "ar com http:// ou https://!"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.notice);
