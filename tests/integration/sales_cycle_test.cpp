@@ -230,6 +230,9 @@ TEST_F(SalesCycle, AFailedMarkingOfFailedRecordsLeavesThemInALaterWindow) {
 
     Pedido(7, "01.03.2024", "Faturado", true);
     f.service.InjectStatus({.Method = "POST", .Resource = "pedvendafechamentos", .Status = 500});
+    // The lock's transaction has written, so it ends the cycle's windows at its start: it starts
+    // in a later second than order 7's stamp, which stays inside the window.
+    SyncFixture::NextSecond();
     {
         const test_support::HeldRowLock bloqueio(
             f.db.ConnectionString(), f.db.User(), f.db.Password(),
