@@ -9,7 +9,7 @@
 
 #include "catalogue/catalogo.h"
 #include "data/database_error.h"
-#include "tests/support/held_row_lock.h"
+#include "tests/support/erp_user.h"
 #include "tests/support/sync_fixture.h"
 
 namespace quorvel::integration {
@@ -234,12 +234,14 @@ TEST_F(SalesCycle, AFailedMarkingOfFailedRecordsLeavesThemInALaterWindow) {
     // in a later second than order 7's stamp, which stays inside the window.
     SyncFixture::NextSecond();
     {
-        const test_support::HeldRowLock bloqueio(
-            f.db.ConnectionString(), f.db.User(), f.db.Password(),
+        test_support::ErpUser terminal(f.db);
+        terminal.Begin();
+        terminal.Execute(
             "UPDATE PEDVENDA_FECHAMENTO SET PEDF_VLR = PEDF_VLR WHERE CODPEDVENDFECHAMENTO = 700");
         EXPECT_THROW(f.RunCycle(), data::DatabaseError);
         EXPECT_EQ(f.dmIntegracao->QtdeErros, 1);
         EXPECT_EQ(f.IntegrationTimes("PEDVENDA_FECHAMENTO"), janela);
+        terminal.Rollback();
     }
 
     f.ClearRequests();
