@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "tests/support/expect_throw_message.h"
 
 namespace quorvel::app {
 namespace {
@@ -48,12 +49,7 @@ TEST(CicloOptions, UnusableCommandLinesSayWhy) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
-        try {
-            Parse(c.args);
-            ADD_FAILURE() << "no error";
-        } catch (const UsageError& error) {
-            EXPECT_EQ(error.Message(), c.message);
-        }
+        EXPECT_THROW_MESSAGE(Parse(c.args), UsageError, c.message);
     }
 }
 

@@ -20,6 +20,7 @@
 #include "app/stream_presenter.h"
 #include "common/exception.h"
 #include "tests/app/recording_presenter.h"
+#include "tests/support/expect_throw_message.h"
 
 namespace quorvel::app {
 namespace {
@@ -124,12 +125,8 @@ TEST(ProgramFolders, OverrideWinsThenTheInstalledBinFolderThenTheExecutablesFold
 }
 
 TEST(ProgramFolders, UnknownExecutableWithoutOverrideIsAClearError) {
-    try {
-        ProgramFoldersFrom(nullptr, "", BuildInstalledLayout());
-        FAIL() << "no folder expected";
-    } catch (const common::Exception& e) {
-        EXPECT_NE(e.Message().find("QUORVEL_DIR"), std::string::npos) << e.Message();
-    }
+    EXPECT_THROW_MESSAGE(ProgramFoldersFrom(nullptr, "", BuildInstalledLayout()), common::Exception,
+                         ::testing::HasSubstr("QUORVEL_DIR"));
 }
 
 TEST(BoxNotices, CaptionsAndIconsOfEveryKindOfBox) {

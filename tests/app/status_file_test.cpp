@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "common/exception.h"
+#include "tests/support/expect_throw_message.h"
 #include "tests/support/temp_dir.h"
 
 namespace quorvel::app {
@@ -61,12 +62,8 @@ TEST(StatusFile, ReadsBackWhatWasWrittenAndReplacesTheOldFileWholly) {
 TEST(StatusFile, AFolderThatCannotBeWrittenKeepsTheOldFileAndSaysSo) {
     test_support::TempDir dir;
     dir.WriteFile("arquivo", "");
-    try {
-        WriteStatusFile(dir.File("arquivo/status.json"), SampleRecord(0));
-        ADD_FAILURE() << "no error";
-    } catch (const common::Exception& error) {
-        EXPECT_THAT(error.Message(), HasSubstr("cannot write " + dir.File("arquivo/status.json.tmp")));
-    }
+    EXPECT_THROW_MESSAGE(WriteStatusFile(dir.File("arquivo/status.json"), SampleRecord(0)), common::Exception,
+                         HasSubstr("cannot write " + dir.File("arquivo/status.json.tmp")));
 }
 
 TEST(StatusFile, FourVerdictsForMonitoring) {

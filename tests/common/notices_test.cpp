@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/exception.h"
+#include "tests/support/expect_throw_message.h"
 
 namespace quorvel::common {
 namespace {
@@ -36,15 +37,16 @@ TEST(Notices, ErrorShowsOnceThenAbortsSilently) {
     Recorder r;
     TzynFuncoes f(r);
     bool cleanupRan = false;
-    try {
-        struct Cleanup {
-            bool& ran;
-            ~Cleanup() { ran = true; }
-        } cleanup{cleanupRan};
-        f.Win.MostrarErro("linha 1\nlinha 2");
-        FAIL() << "MostrarErro returned";
-    } catch (const SilentAbort&) {
-    }
+    struct Cleanup {
+        bool& ran;
+        ~Cleanup() { ran = true; }
+    };
+    EXPECT_THROW_MESSAGE(
+        {
+            const Cleanup cleanup{cleanupRan};
+            f.Win.MostrarErro("linha 1\nlinha 2");
+        },
+        SilentAbort, "Operation aborted");
     EXPECT_TRUE(cleanupRan);
     EXPECT_EQ(r.shown, (std::vector<std::string>{"error:linha 1\nlinha 2"}));
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/exception.h"
+#include "tests/support/expect_throw_message.h"
 #include "tests/support/temp_dir.h"
 
 namespace quorvel::common {
@@ -56,12 +57,7 @@ TEST(Settings, BadLinesAreErrorsNamingTheFileLineAndKey) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Text);
-        try {
-            ParseSettings(c.Text, "/etc/q/integracao.ini");
-            ADD_FAILURE() << "no error";
-        } catch (const Exception& error) {
-            EXPECT_EQ(error.Message(), c.Message);
-        }
+        EXPECT_THROW_MESSAGE(ParseSettings(c.Text, "/etc/q/integracao.ini"), Exception, c.Message);
     }
 }
 
@@ -73,12 +69,8 @@ TEST(Settings, MissingFileGivesTheDefaultsAndAPresentOneIsRead) {
     EXPECT_EQ(ReadSettings(folder.Folder()).DiasLogs, 12);
 
     folder.WriteFile("integracao.ini", "Dias=12\n");
-    try {
-        ReadSettings(folder.Folder());
-        ADD_FAILURE() << "no error";
-    } catch (const Exception& error) {
-        EXPECT_EQ(error.Message(), folder.File("integracao.ini") + ", line 1: unknown key \"Dias\"");
-    }
+    EXPECT_THROW_MESSAGE(ReadSettings(folder.Folder()), Exception,
+                         folder.File("integracao.ini") + ", line 1: unknown key \"Dias\"");
 }
 
 }  // namespace

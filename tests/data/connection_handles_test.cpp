@@ -12,6 +12,7 @@
 #include "data/cursor_impl.h"
 #include "data/database_error.h"
 #include "data/firebird_api.h"
+#include "tests/support/expect_throw_message.h"
 #include "tests/support/fresh_database.h"
 
 namespace quorvel::data {
@@ -39,12 +40,8 @@ TEST(ConnectionHandles, AFailedFetchLeavesNoTransactionOrStatementOpen) {
     connection.SetParams(db.DatabaseIniLines());
 
     // A select run as a statement, failing in its fetch.
-    try {
-        connection.Execute("SELECT 1/0 AS X FROM RDB$DATABASE");
-        ADD_FAILURE() << "no error";
-    } catch (const DatabaseError& error) {
-        EXPECT_EQ(error.Message(), kDivideByZero);
-    }
+    EXPECT_THROW_MESSAGE(connection.Execute("SELECT 1/0 AS X FROM RDB$DATABASE"), DatabaseError,
+                         kDivideByZero);
     EXPECT_EQ(OpenElsewhere(db), kNothingOpen);
 
     // A cursor failing in its fetch, then dropped.
@@ -121,13 +118,9 @@ TEST(ConnectionHandles, ACursorWhoseLayoutCannotBeReadRollsBackAndReleasesEveryt
     fb::Owned<Firebird::IResultSet> rows(new UnreadableResultSet(released));
     ASSERT_NE(OpenElsewhere(db), kNothingOpen);
 
-    try {
-        Cursor::Impl cursor(attachment.get(), std::move(transaction), std::move(statement), std::move(rows),
-                            false);
-        ADD_FAILURE() << "no error";
-    } catch (const DatabaseError& error) {
-        EXPECT_EQ(error.Message(), "no layout");
-    }
+    EXPECT_THROW_MESSAGE(
+        Cursor::Impl(attachment.get(), std::move(transaction), std::move(statement), std::move(rows), false),
+        DatabaseError, "no layout");
     EXPECT_TRUE(released);
     EXPECT_EQ(OpenElsewhere(db), kNothingOpen);
 

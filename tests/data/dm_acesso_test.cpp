@@ -10,6 +10,7 @@
 
 #include "common/exception.h"
 #include "data/database_error.h"
+#include "tests/support/expect_throw_message.h"
 #include "tests/support/fresh_database.h"
 #include "tests/support/recording_notices.h"
 #include "tests/support/scoped_current_directory.h"
@@ -225,13 +226,8 @@ TEST_F(DmAcessoTest, AnEmptyParametersTableWarnsAndEnds) {
 TEST_F(DmAcessoTest, AParametersTableLackingAColumnFailsTheStart) {
     InsertParGeral(1);
     db.Execute("ALTER TABLE PAR_GERAL DROP PARG_BALCORA_OUTLET");
-    try {
-        Create();
-        FAIL() << "no error";
-    } catch (const DatabaseError& error) {
-        EXPECT_NE(error.Message().find("-Column unknown\n-PARG_BALCORA_OUTLET"), std::string::npos)
-            << error.Message();
-    }
+    EXPECT_THROW_MESSAGE(Create(), DatabaseError,
+                         ::testing::HasSubstr("-Column unknown\n-PARG_BALCORA_OUTLET"));
     EXPECT_EQ(notices.Events, Events{});
 }
 

@@ -6,6 +6,7 @@
 
 #include "data/connection.h"
 #include "data/database_error.h"
+#include "tests/support/expect_throw_message.h"
 #include "tests/support/fresh_database.h"
 
 namespace quorvel::data {
@@ -178,13 +179,9 @@ TEST_F(SqlQueryTest, EachStatementCommitsOnItsOwn) {
 
 TEST_F(SqlQueryTest, ErrorsCarryFirebirdsText) {
     query.SetCommandText("SELECT NOPE FROM RDB$DATABASE");
-    try {
-        query.Open();
-        FAIL() << "no error";
-    } catch (const DatabaseError& error) {
-        EXPECT_EQ(error.Message(),
-                  "Dynamic SQL Error\n-SQL error code = -206\n-Column unknown\n-NOPE\n-At line 1, column 8");
-    }
+    EXPECT_THROW_MESSAGE(
+        query.Open(), DatabaseError,
+        "Dynamic SQL Error\n-SQL error code = -206\n-Column unknown\n-NOPE\n-At line 1, column 8");
     EXPECT_FALSE(query.IsOpen());
     // The slot is usable again.
     query.SetCommandText("SELECT 1 AS UM FROM RDB$DATABASE");
@@ -206,13 +203,8 @@ TEST_F(SqlQueryTest, AQueryOnAClosedConnectionOpensIt) {
 
 TEST(Connection, AnEmptyParameterListFailsWithAClearError) {
     Connection connection;
-    try {
-        connection.Open();
-        FAIL() << "no error";
-    } catch (const DatabaseError& error) {
-        EXPECT_EQ(error.Message(),
-                  "The connection parameters name no database (no \"Database=\" line with a value)");
-    }
+    EXPECT_THROW_MESSAGE(connection.Open(), DatabaseError,
+                         "The connection parameters name no database (no \"Database=\" line with a value)");
     EXPECT_FALSE(connection.IsConnected());
 }
 

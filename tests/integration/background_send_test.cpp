@@ -1,4 +1,5 @@
 #include "integration/background_send.h"
+#include "tests/support/expect_throw_message.h"
 
 #include <gtest/gtest.h>
 
@@ -23,12 +24,7 @@ TEST(EnvioEmSegundoPlano, RunsEachExchangeOnItsThreadAndRaisesAFailureOnceWhereI
     EXPECT_NE(onde, std::this_thread::get_id());
 
     envio.Iniciar([] { throw std::runtime_error("recusado"); });
-    try {
-        envio.Aguardar();
-        ADD_FAILURE() << "the exchange's failure was not raised";
-    } catch (const std::runtime_error& e) {
-        EXPECT_STREQ(e.what(), "recusado");
-    }
+    EXPECT_THROW_MESSAGE(envio.Aguardar(), std::runtime_error, "recusado");
 
     // The failure belongs to that exchange only: the next one runs and ends cleanly.
     envio.Iniciar([&] { ++vezes; });

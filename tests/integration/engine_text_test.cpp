@@ -5,6 +5,7 @@
 #include <regex>
 
 #include "common/exception.h"
+#include "tests/support/expect_throw_message.h"
 
 namespace quorvel::integration {
 namespace {
@@ -56,12 +57,8 @@ TEST(EngineText, IdentifierTextsToIntegers) {
         if (c.valido) {
             EXPECT_EQ(TextoParaInteiro(c.texto), c.valor);
         } else {
-            try {
-                TextoParaInteiro(c.texto);
-                ADD_FAILURE() << "accepted";
-            } catch (const common::Exception& e) {
-                EXPECT_EQ(e.Message(), std::string("'") + c.texto + "' is not a valid integer value");
-            }
+            EXPECT_THROW_MESSAGE(TextoParaInteiro(c.texto), common::Exception,
+                                 std::string("'") + c.texto + "' is not a valid integer value");
         }
     }
 }

@@ -7,12 +7,18 @@
 #include "rest/http_connection_win_http.h"
 #include "rest/http_connection_win_inet.h"
 #include "rest_test_support.h"
+#include "tests/support/expect_throw_message.h"
 #include "tests/support/raw_http_server.h"
 #include "tests/support/test_certificates.h"
 #include "tests/support/tls_test_server.h"
 
 namespace quorvel::rest {
 namespace {
+
+using ::testing::AllOf;
+using ::testing::Field;
+using ::testing::Property;
+using ::testing::Throws;
 
 using test_support::ClosedPort;
 using test_support::HttpResponse;
@@ -81,13 +87,9 @@ TEST_P(HttpConnectionLost, ReportsItsOwnErrorWithoutRetrying) {
         ++events;
         EXPECT_NE(e, nullptr);
     });
-    try {
-        connection->Post(url, "x", nullptr);
-        FAIL() << "no exception";
-    } catch (const EWinHttpException& error) {
-        EXPECT_EQ(error.ErrorCode, c.errorCode);
-        EXPECT_EQ(error.Message(), c.message);
-    }
+    EXPECT_THAT([&] { connection->Post(url, "x", nullptr); },
+                Throws<EWinHttpException>(AllOf(Field(&EWinHttpException::ErrorCode, c.errorCode),
+                                                Property(&EWinHttpException::Message, c.message))));
     EXPECT_EQ(events, 1);
     EXPECT_EQ(silent.Requests().size(), c.name == "timeout" ? 1u : 0u);
 }
@@ -117,29 +119,15 @@ TEST(HttpConnection, OtherKindsDifferWhereTheirRowsSay) {
     const std::string refused = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/r";
     auto winInet = THttpConnectionFactory::CreateConnection(THttpConnectionType::hctWinInet);
     auto indy = THttpConnectionFactory::CreateConnection(THttpConnectionType::hctIndy);
-    try {
-        winInet->SetAsync(true);
-        FAIL() << "no exception";
-    } catch (const common::Exception& e) {
-        EXPECT_EQ(e.Message(), "Async requests not implemented for WinInet.");
-    }
-    try {
-        indy->SetAsync(true);
-        FAIL() << "no exception";
-    } catch (const common::Exception& e) {
-        EXPECT_EQ(e.Message(), "Async requests not implemented for Indy.");
-    }
+    EXPECT_THROW_MESSAGE(winInet->SetAsync(true), common::Exception,
+                         "Async requests not implemented for WinInet.");
+    EXPECT_THROW_MESSAGE(indy->SetAsync(true), common::Exception, "Async requests not implemented for Indy.");
     int events = 0;
     winInet->SetOnConnectionLost([&events](const std::exception* e, THTTPRetryMode&) {
         ++events;
         EXPECT_EQ(e, nullptr);
     });
-    try {
-        winInet->Post(refused, "x", nullptr);
-        FAIL() << "no exception";
-    } catch (const rest::EInetException& e) {
-        EXPECT_EQ(e.Message(), "12029 (-1)");
-    }
+    EXPECT_THROW_MESSAGE(winInet->Post(refused, "x", nullptr), rest::EInetException, "12029 (-1)");
     EXPECT_EQ(events, 1);
     EXPECT_THROW(indy->Post(refused, "x", nullptr), rest::EIndyHttpException);
 
@@ -210,12 +198,7 @@ TEST_F(HttpConnectionTls, VerificationRefusesBadCertificatesWithTheirOwnMessages
     for (const Case& c : cases) {
         SCOPED_TRACE(c.certificate.certificateFile.filename().string());
         TlsTestServer server(c.certificate);
-        try {
-            PostThrough(server.Url(), true);
-            ADD_FAILURE() << "no exception";
-        } catch (const EHTTPVerifyCertError& error) {
-            EXPECT_EQ(error.Message(), c.message);
-        }
+        EXPECT_THROW_MESSAGE(PostThrough(server.Url(), true), EHTTPVerifyCertError, c.message);
         EXPECT_EQ(PostThrough(server.Url(), false), "ok");
     }
 }
@@ -223,26 +206,17 @@ TEST_F(HttpConnectionTls, VerificationRefusesBadCertificatesWithTheirOwnMessages
 TEST_F(HttpConnectionTls, UnknownAuthorityPassesAsTheTransportError) {
     TlsTestServer server(certificates_->Valid());
     unsetenv("CURL_CA_BUNDLE");
-    try {
-        PostThrough(server.Url(), true);
-        FAIL() << "no exception";
-    } catch (const EWinHttpException& error) {
-        EXPECT_EQ(error.ErrorCode, 12045);
-    }
+    EXPECT_THAT([&] { PostThrough(server.Url(), true); },
+                Throws<EWinHttpException>(Field(&EWinHttpException::ErrorCode, 12045)));
     EXPECT_EQ(PostThrough(server.Url(), false), "ok");
 }
 
 TEST_F(HttpConnectionTls, WinInetKindHasItsOwnCertificateMessages) {
     TlsTestServer server(certificates_->Expired());
     auto connection = THttpConnectionFactory::CreateConnection(THttpConnectionType::hctWinInet);
-    try {
-        connection->Post(server.Url(), "x", nullptr);
-        FAIL() << "no exception";
-    } catch (const EHTTPVerifyCertError& error) {
-        EXPECT_EQ(
-            error.Message(),
-            "SSL certificate date that was received from the server is bad. The certificate is expired.");
-    }
+    EXPECT_THROW_MESSAGE(
+        connection->Post(server.Url(), "x", nullptr), EHTTPVerifyCertError,
+        "SSL certificate date that was received from the server is bad. The certificate is expired.");
 }
 
 }  // namespace

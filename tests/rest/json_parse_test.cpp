@@ -10,9 +10,18 @@
 #include "rest/json/json_scalars.h"
 #include "rest/json/json_shared_values.h"
 #include "rest/json/json_tokener.h"
+#include "tests/support/expect_throw_message.h"
 
 namespace quorvel::rest {
 namespace {
+
+using ::testing::_;
+using ::testing::AllOf;
+using ::testing::Not;
+using ::testing::Property;
+using ::testing::StartsWith;
+using ::testing::Throws;
+using ::testing::WhenDynamicCastTo;
 
 struct MemberCase {
     const char* json;
@@ -139,21 +148,12 @@ TEST(JsonParse, LookupFailures) {
     const auto object = ParseObject(R"({"a":1,"n":null})");
     EXPECT_EQ(object->FindMember("missing"), nullptr);
     EXPECT_EQ(object->MemberText("n"), "null");
-    try {
-        object->RequireMember("a b");
-        FAIL() << "no exception";
-    } catch (const NoSuchElementException& e) {
-        EXPECT_EQ(e.Message(), "TJSONObject[\"a\\u0020b\"] not found.");
-    }
+    EXPECT_THROW_MESSAGE(object->RequireMember("a b"), NoSuchElementException,
+                         "TJSONObject[\"a\\u0020b\"] not found.");
     for (const auto& lookup :
          {+[](const TJSONObject& o) { o.FindMember(""); }, +[](const TJSONObject& o) { o.RequireMember(""); },
           +[](const TJSONObject& o) { o.MemberText(""); }}) {
-        try {
-            lookup(*object);
-            ADD_FAILURE() << "no exception";
-        } catch (const NullPointerException& e) {
-            EXPECT_EQ(e.Message(), "Null key");
-        }
+        EXPECT_THROW_MESSAGE(lookup(*object), NullPointerException, "Null key");
     }
 }
 
@@ -192,24 +192,16 @@ TEST(JsonParse, MalformedTextFailsWithPositionAndContext) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.json);
-        try {
-            ParseObject(c.json);
-            ADD_FAILURE() << "no exception";
-        } catch (const ParseException& e) {
-            EXPECT_EQ(e.Message(), c.message);
-        }
+        EXPECT_THROW_MESSAGE(ParseObject(c.json), ParseException, c.message);
     }
 }
 
 TEST(JsonParse, NonHexadecimalEscapeFailsWithTheConversionError) {
-    try {
-        ParseObject(R"({"a":"\uZ1x9"})");
-        FAIL() << "no exception";
-    } catch (const ParseException&) {
-        FAIL() << "not a syntax error";
-    } catch (const common::Exception& e) {
-        EXPECT_EQ(e.Message(), "'Z1x9' is not a valid hexadecimal value");
-    }
+    // Not a syntax error: the conversion's own.
+    EXPECT_THAT([] { ParseObject(R"({"a":"\uZ1x9"})"); },
+                Throws<common::Exception>(
+                    AllOf(Not(WhenDynamicCastTo<const ParseException&>(_)),
+                          Property(&common::Exception::Message, "'Z1x9' is not a valid hexadecimal value"))));
 }
 
 std::string Nested(int arrays) {
@@ -222,13 +214,9 @@ TEST(JsonParse, NestingIsLimited) {
     EXPECT_EQ(deepest->MemberText("a").size(), 2u * (JSONTokener::MaxNesting - 1));
 
     for (const int arrays : {JSONTokener::MaxNesting, 100000}) {
-        try {
-            ParseObject(Nested(arrays));
-            ADD_FAILURE() << arrays << " levels: no exception";
-        } catch (const ParseException& e) {
-            EXPECT_EQ(e.Message().rfind("Nesting too deep at character ", 0), 0u)
-                << e.Message().substr(0, 40);
-        }
+        SCOPED_TRACE(arrays);
+        EXPECT_THROW_MESSAGE(ParseObject(Nested(arrays)), ParseException,
+                             StartsWith("Nesting too deep at character "));
     }
 }
 

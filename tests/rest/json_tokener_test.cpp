@@ -4,6 +4,7 @@
 
 #include "rest/json/json_exceptions.h"
 #include "rest/json/json_tokener.h"
+#include "tests/support/expect_throw_message.h"
 
 namespace quorvel::rest {
 namespace {
@@ -38,13 +39,9 @@ TEST(JsonTokener, NextCharsChecksBounds) {
     EXPECT_EQ(tokener.NextChars(0), "");
 
     JSONTokener shortText("abc");
-    try {
-        shortText.NextChars(4);
-        FAIL() << "no exception";
-    } catch (const ParseException& e) {
-        EXPECT_EQ(e.Message(),
-                  "Substring bounds error at character 1 of abc pr\xF3ximo a : abc\n\r erro no caracter : 1");
-    }
+    EXPECT_THROW_MESSAGE(
+        shortText.NextChars(4), ParseException,
+        "Substring bounds error at character 1 of abc pr\xF3ximo a : abc\n\r erro no caracter : 1");
     EXPECT_EQ(shortText.Index(), 1u);
 }
 

@@ -10,6 +10,7 @@
 #include "rest/json/json_object.h"
 #include "rest/json/json_scalars.h"
 #include "rest/json/json_shared_values.h"
+#include "tests/support/expect_throw_message.h"
 
 namespace quorvel::rest {
 namespace {
@@ -49,12 +50,7 @@ TEST(JsonValue, DuplicateCopiesOrRefuses) {
     const TZAbstractObject base;
     const TZAbstractObject* refusing[] = {&base, &SharedNull(), object->FindMember("a")};
     for (const auto* value : refusing) {
-        try {
-            value->Duplicate();
-            ADD_FAILURE() << "no exception";
-        } catch (const NotImplmentedFeature& e) {
-            EXPECT_EQ(e.Message(), "Rotina N\xE3o Implementada");
-        }
+        EXPECT_THROW_MESSAGE(value->Duplicate(), NotImplmentedFeature, "Rotina N\xE3o Implementada");
     }
 }
 

@@ -9,10 +9,16 @@
 #include "rest/redirect_rule.h"
 #include "rest/rest_client.h"
 #include "rest_test_support.h"
+#include "tests/support/expect_throw_message.h"
 #include "tests/support/raw_http_server.h"
 
 namespace quorvel::rest {
 namespace {
+
+using ::testing::AllOf;
+using ::testing::Field;
+using ::testing::Property;
+using ::testing::Throws;
 
 using test_support::HttpResponse;
 using test_support::RawHttpServer;
@@ -93,13 +99,10 @@ TEST(Redirects, ThatWouldTurnTheRequestIntoAGetAreTheFinalAnswerAndAnError) {
                                             : HttpResponse(status, "veja", "Location: /painel\r\n");
         });
         auto client = LoadedClient();
-        try {
-            client->CreateResource(server.Url("/produtos/7")).PutContent("{}");
-            ADD_FAILURE() << "no exception";
-        } catch (const EHTTPError& error) {
-            EXPECT_EQ(error.Message(), "HTTP Error: " + std::to_string(status));
-            EXPECT_EQ(error.ErrorMessage, "veja");
-        }
+        EXPECT_THAT(
+            [&] { client->CreateResource(server.Url("/produtos/7")).PutContent("{}"); },
+            Throws<EHTTPError>(AllOf(Property(&EHTTPError::Message, "HTTP Error: " + std::to_string(status)),
+                                     Field(&EHTTPError::ErrorMessage, "veja"))));
         EXPECT_EQ(server.Requests().size(), 1u);
     }
 }
@@ -110,12 +113,8 @@ TEST(Redirects, AtMostTenAreFollowedAndTheEleventhIsTheAnswer) {
         return HttpResponse(308, "", "Location: /r/" + std::to_string(hop + 1) + "\r\n");
     });
     auto client = LoadedClient();
-    try {
-        client->CreateResource(server.Url("/r/0")).PostContent("x");
-        FAIL() << "no exception";
-    } catch (const EHTTPError& error) {
-        EXPECT_EQ(error.StatusCode, 308);
-    }
+    EXPECT_THAT([&] { client->CreateResource(server.Url("/r/0")).PostContent("x"); },
+                Throws<EHTTPError>(Field(&EHTTPError::StatusCode, 308)));
     const std::vector<RawRequest> requests = server.Requests();
     ASSERT_EQ(requests.size(), 11u);
     EXPECT_EQ(Line(requests.back()), "POST /r/10");

@@ -6,6 +6,7 @@
 #include "common/version.h"
 #include "rest/rest_client.h"
 #include "rest_test_support.h"
+#include "tests/support/expect_throw_message.h"
 #include "tests/support/raw_http_server.h"
 
 namespace quorvel::rest {
@@ -98,23 +99,15 @@ TEST(RestClientLifecycle, ResourceIsDestroyedByItsSendWhateverTheOutcome) {
 
 TEST(RestClientLifecycle, ClientWithoutConnectionRaisesInactiveAndKeepsTheResource) {
     TRestClient client("RestClient");
-    try {
-        client.CreateResource("http://127.0.0.1:1/x").PostContent("x");
-        FAIL() << "no exception";
-    } catch (const rest::EInactiveConnection& error) {
-        EXPECT_EQ(error.Message(), "RestClient: Connection is not active.");
-    }
+    EXPECT_THROW_MESSAGE(client.CreateResource("http://127.0.0.1:1/x").PostContent("x"),
+                         rest::EInactiveConnection, "RestClient: Connection is not active.");
     EXPECT_EQ(client.PendingResources(), 1u);
 }
 
 TEST(RestClientLifecycle, ConnectionTypeErrors) {
     auto client = LoadedClient();
-    try {
-        client->SetConnectionType(THttpConnectionType::hctUnknown);
-        FAIL() << "no exception";
-    } catch (const common::Exception& error) {
-        EXPECT_EQ(error.Message(), "Connection Type \"hctUnknown\" is not supported.");
-    }
+    EXPECT_THROW_MESSAGE(client->SetConnectionType(THttpConnectionType::hctUnknown), common::Exception,
+                         "Connection Type \"hctUnknown\" is not supported.");
 
     TRestClient custom("Custom");
     EXPECT_THROW(custom.SetConnectionType(THttpConnectionType::hctCustom),
