@@ -61,6 +61,12 @@ int RunWindowed(int argc, char** argv, bool startVisible) {
         // After the database client has put in its own signal handlers, before the first cycle.
         app::QuitOnSignal quitOnSignal;
         integration::TdmIntegracao dmIntegracao(dmAcesso, catalogue::Catalogo());
+        // A start-up that asked to end (a database reserved to another edition) runs no cycle:
+        // neither the window nor its first cycle is made, and the loop only ends the process.
+        if (notices.TerminationRequested()) {
+            status = RunEventLoop(application, notices);
+            return;
+        }
         app::TfrmIntegracao frmIntegracao(dmAcesso, dmIntegracao, notices, journal, startVisible);
         QObject::connect(&frmIntegracao, &app::TfrmIntegracao::EndRequested, &application,
                          &QCoreApplication::quit, Qt::QueuedConnection);
@@ -89,6 +95,10 @@ int RunHeadless(int argc, char** argv) {
         // After the database client has put in its own signal handlers, before the first cycle.
         app::QuitOnSignal quitOnSignal;
         integration::TdmIntegracao dmIntegracao(dmAcesso, catalogue::Catalogo());
+        if (notices.TerminationRequested()) {
+            status = RunEventLoop(application, notices);
+            return;
+        }
         app::HeadlessTray tray(dmAcesso, dmIntegracao, notices, journal, std::cout);
         status = RunEventLoop(application, notices);
     });

@@ -11,7 +11,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "data/connection.h"
 #include "tests/support/sample_program_folder.h"
 #include "tests/support/temp_dir.h"
 #include "tools/balcora-standin/balcora_standin.h"
@@ -26,7 +28,8 @@ struct ProcessRun {
 };
 
 // The tray program with no window system in reach (the display variables removed).
-ProcessRun RunWithoutDisplay(const test_support::TempDir& folder, const std::string& arguments) {
+template <typename Folder>
+ProcessRun RunWithoutDisplay(const Folder& folder, const std::string& arguments) {
     const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM QUORVEL_DIR='" +
                                 folder.Folder() + "' timeout 60 '" QUORVEL_INTEGRACAO_EXE "' " + arguments +
                                 " >'" + folder.File("out.txt") + "' 2>'" + folder.File("err.txt") + "'";
@@ -58,6 +61,36 @@ TEST(IntegracaoExecutable, HiddenStartWithoutADisplayEndsOnAFailedStartUp) {
     const ProcessRun run = RunWithoutDisplay(folder, "");
     EXPECT_EQ(run.status, 1);  // ended by itself, not by the timeout
     EXPECT_THAT(run.err, ::testing::StartsWith("N\xC3\xA3o foi possivel conectar com a base de dados"));
+}
+
+// The warning about a database reserved to another edition asks the program to end: a hidden
+// start then ends without a cycle, and the service hears nothing from it.
+TEST(IntegracaoExecutable, HiddenStartOnADatabaseOfAnotherEditionSendsNothing) {
+    standin::StandinOptions options;
+    options.Accounts.push_back({"caixa@loja.example", "segredo"});
+    standin::BalcoraStandin service(options);
+    service.Start();
+    const test_support::SampleProgramFolder folder(ERP_SAMPLE_EXE, 1, service.BaseUrl(), "caixa@loja.example",
+                                                   "segredo");
+    {
+        std::vector<std::string> lines;
+        std::ifstream ini(folder.File("database.ini"));
+        for (std::string line; std::getline(ini, line);) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            lines.push_back(line);
+        }
+        data::Connection connection;
+        connection.SetParams(lines);
+        connection.Execute("UPDATE PAR_GERAL SET PARG_SISTEMA_EXCLUSIVO = 'RESTAURANTE'");
+        connection.Close();
+    }
+
+    const ProcessRun run = RunWithoutDisplay(folder, "");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_THAT(run.err,
+                ::testing::HasSubstr("Esta base de dados \xC3\xA9 exclusiva do sistema RESTAURANTE!"));
+    EXPECT_EQ(run.out.find("Inicio da integra"), std::string::npos) << run.out;
+    EXPECT_TRUE(service.Requests().empty());
 }
 
 // Polls until the predicate holds or the time is up.
