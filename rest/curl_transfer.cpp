@@ -246,8 +246,6 @@ CurlResult CurlTransfer::PerformOnce(const CurlRequest& request, const std::stri
         const char* redirect = nullptr;
         if (curl_easy_getinfo(handle, CURLINFO_REDIRECT_URL, &redirect) == CURLE_OK && redirect != nullptr)
             redirectUrl_ = redirect;
-        // Only a proxy asks for proxy authentication; an origin server's 407 is no answer to a request.
-        if (status == 407) result.proxyStatus = 407;
     } else {
         // The verdict and the error text may be left over from an earlier exchange: read them on failure
         // only.
@@ -260,6 +258,9 @@ CurlResult CurlTransfer::PerformOnce(const CurlRequest& request, const std::stri
         // A tunnel the proxy refused: its answer is the only one there is.
         if (connectStatus >= 300) result.proxyStatus = static_cast<int>(connectStatus);
     }
+    // Only a proxy asks for proxy authentication, and it may close the connection while the body
+    // is still on its way: its 407 counts whether or not the exchange ended cleanly.
+    if (status == 407) result.proxyStatus = 407;
     if (result.proxyStatus != 0) result.proxyAddress = ProxyAddressFor(url);
     // The buffer dies with this call; the handle must not keep pointing at it.
     curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, nullptr);

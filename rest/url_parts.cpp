@@ -28,7 +28,9 @@ using ParsedUrl = std::unique_ptr<CURLU, UrlDeleter>;
 
 ParsedUrl Parse(const std::string& url) {
     ParsedUrl parsed(curl_url());
-    if (parsed && curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) parsed.reset();
+    if (parsed &&
+        curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK)
+        parsed.reset();
     return parsed;
 }
 
