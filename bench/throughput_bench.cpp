@@ -222,11 +222,11 @@ int main(int argc, char** argv) try {
         }
         run.idle = TimeCycle(options.program, service, folder, bareDatabase, capture, logFile);
         SetPassTime(run.first, run.idle);
-        SetPassTime(run.update, run.idle);
+        if (!options.skipUpdate) SetPassTime(run.update, run.idle);
         std::printf("repetition %d\n", r + 1);
         PrintHeader();
         PrintPass("first", run.first);
-        PrintPass("update", run.update);
+        if (!options.skipUpdate) PrintPass("update", run.update);
         PrintPass("no change", run.idle);
         std::fflush(stdout);
         runs.push_back(run);
@@ -234,7 +234,7 @@ int main(int argc, char** argv) try {
     std::printf("medians of %d repetition(s)\n", options.repetitions);
     PrintHeader();
     PrintMedians("first", runs, &Run::first);
-    PrintMedians("update", runs, &Run::update);
+    if (!options.skipUpdate) PrintMedians("update", runs, &Run::update);
     PrintMedians("no change", runs, &Run::idle);
     return 0;
 } catch (const std::exception& e) {

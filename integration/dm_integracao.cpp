@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "integration/engine_text.h"
+#include "integration/missing_indexes.h"
 #include "integration/sales_tables.h"
 #include "rest/url_parts.h"
 
@@ -71,6 +72,7 @@ void TdmIntegracao::ExecutarIntegracao(ProgressPanel& panel, LogSink& log) {
 
     log.AddLine(LinhaLog(std::string(65, '*')));
     log.AddLine(LinhaLog("Inicio da integra\xE7\xE3o"));
+    AvisarIndicesAusentes(log);
     // What records the windows' end records this bound; the log keeps the cycle time.
     const common::DateTime fimJanela = FimDaJanela(dataCiclo, log);
 
@@ -107,6 +109,22 @@ void TdmIntegracao::ExecutarIntegracao(ProgressPanel& panel, LogSink& log) {
     }
     for (const char* remarcacao : ClosingStatementsRemarcacao) dmAcesso_.ExecutarSQL(remarcacao);
     ultimoCicloCompleto_ = true;
+}
+
+void TdmIntegracao::AvisarIndicesAusentes(LogSink& log) {
+    if (indicesVerificados_) return;
+    indicesVerificados_ = true;
+    std::vector<std::string> ausentes;
+    try {
+        ausentes = IndicesAusentes(dmAcesso_.sqlVariant, entidades_);
+    } catch (const common::Exception&) {
+        return;  // advice only: a database that does not let us read its catalogue gets none
+    }
+    if (ausentes.empty()) return;
+    std::string lista;
+    for (const std::string& indice : ausentes) lista += (lista.empty() ? "" : ", ") + indice;
+    log.AddLine(
+        LinhaLog("Aviso: faltam \xEDndices no banco; sem eles cada ciclo l\xEA tabelas inteiras: " + lista));
 }
 
 void TdmIntegracao::IntegrarEntidade(const EntityDescriptor& entidade, const std::string& etapa,

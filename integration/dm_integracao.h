@@ -81,6 +81,9 @@ private:
     void ReenviarFalhas(LogSink& log);
     std::set<std::int32_t> ChavesParaReenviar(const EntityDescriptor& entidade);
     void RenovarToken();
+    // Once per module: names in the log the indexes a cycle with nothing to send would need and
+    // the database lacks. The program never creates them.
+    void AvisarIndicesAusentes(LogSink& log);
     std::string Parametro(const char* coluna) const;
     // The windows' upper bound: the cycle time, or the start of the oldest transaction of another
     // attachment that is writing rows this cycle cannot see yet. Logs what limits it.
@@ -92,6 +95,7 @@ private:
     bool ultimoCicloCompleto_ = false;
     std::set<std::string> transacoesLongasAvisadas_;  // long transactions already logged, still open
     bool avisouSemMonitoramento_ = false;
+    bool indicesVerificados_ = false;
 };
 
 }  // namespace quorvel::integration

@@ -347,5 +347,30 @@ TEST_F(ReferenceCycle, AValueThatCannotBeSerialisedFailsOnlyItsRow) {
     EXPECT_EQ(f.Mapping("BANCO").size(), 1u);
 }
 
+TEST_F(ReferenceCycle, MissingWindowIndexesAreNamedOnceAndNothingElseChanges) {
+    ArrangeRows();
+    f.db.Execute("DROP INDEX QRVMOD_MOEDA");
+    f.db.Execute("DROP INDEX IDX_INTEGRACAO_TABELA_CODIGO");
+    const std::string aviso =
+        "Aviso: faltam \xEDndices no banco; sem eles cada ciclo l\xEA tabelas inteiras: "
+        "MOEDA (QRV_MODIFICACAO), INTEGRACAO (TABELA, CODIGO)";
+
+    f.RunCycle();
+    EXPECT_EQ(f.dmIntegracao->QtdeErros, 0);
+    EXPECT_EQ(f.dmIntegracao->QtdeInserts, 7);
+    const auto primeiro = f.log.Messages();
+    EXPECT_EQ(Count(primeiro, aviso), 1);
+    ASSERT_GE(primeiro.size(), 3u);
+    EXPECT_EQ(primeiro[1], "Inicio da integra\xE7\xE3o");
+    EXPECT_EQ(primeiro[2], aviso);
+
+    // Once per module: the next cycle says nothing of it and still finds the change.
+    f.db.Execute("UPDATE MOEDA SET MOE_PER_DESC = 3 WHERE CODMOEDA = 2");
+    f.RunCycle();
+    EXPECT_EQ(f.dmIntegracao->QtdeErros, 0);
+    EXPECT_EQ(f.dmIntegracao->QtdeUpdates, 1);
+    EXPECT_EQ(Count(f.log.Messages(), aviso), 0);
+}
+
 }  // namespace
 }  // namespace quorvel::integration
