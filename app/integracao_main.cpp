@@ -5,12 +5,10 @@
 
 #include <iostream>
 
-#include "app/application_title.h"
 #include "app/box_notices.h"
 #include "app/command_line.h"
 #include "app/cycle_journal.h"
 #include "app/display_probe.h"
-#include "app/display_text.h"
 #include "app/frm_integracao.h"
 #include "app/handler_guard.h"
 #include "app/headless_tray.h"
@@ -19,7 +17,7 @@
 #include "app/qt_presenter.h"
 #include "app/quit_on_signal.h"
 #include "app/stream_presenter.h"
-#include "app/tray_icon_image.h"
+#include "app/windowed_application.h"
 #include "catalogue/catalogo.h"
 #include "common/settings.h"
 #include "data/dm_acesso.h"
@@ -44,10 +42,7 @@ int RunEventLoop(QCoreApplication& application, const app::BoxNotices& notices) 
 
 int RunWindowed(int argc, char** argv, bool startVisible) {
     QApplication application(argc, argv);
-    application.setApplicationDisplayName(QString::fromStdString(app::DisplayText(app::ApplicationTitle)));
-    application.setWindowIcon(app::TrayIconImage());
-    // The window is usually hidden: dismissing a box must not end the program.
-    application.setQuitOnLastWindowClosed(false);
+    app::SetUpWindowedApplication(application);
 
     app::QtPresenter presenter;
     app::LastBoxMemory boxes(presenter);

@@ -1,13 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QPixmap>
 #include <QPushButton>
+#include <QTimer>
+#include <QWidget>
 
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "app/display_probe.h"
+#include "app/qt_presenter.h"
+#include "app/windowed_application.h"
 #include "tests/app/gui_application.h"
 #include "tests/app/shell_test_bed.h"
 #include "tests/app/shell_window.h"
@@ -35,6 +42,42 @@ TEST(Screenshot, WindowAfterACycle) {
     ASSERT_FALSE(shot.isNull());
     EXPECT_EQ(shot.deviceIndependentSize().toSize(), QSize(689, 332));
     EXPECT_TRUE(shot.save(QUORVEL_SCREENSHOT_FILE)) << QUORVEL_SCREENSHOT_FILE;
+}
+
+// What the window manager shows as a window's title: its _NET_WM_NAME on the X server.
+std::string XWindowTitle(WId window) {
+    const std::string command = "xprop -id " + std::to_string(window) + " _NET_WM_NAME 2>/dev/null";
+    std::string output;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[512];
+        while (fgets(buffer, sizeof buffer, pipe) != nullptr) output += buffer;
+        pclose(pipe);
+    }
+    const std::size_t open = output.find('"');
+    const std::size_t close = output.rfind('"');
+    return open != std::string::npos && close > open ? output.substr(open + 1, close - open - 1) : output;
+}
+
+// A real notice box of the tray program on a real X server: captioned exactly "Aviso", with
+// nothing of the program's name appended by the window system.
+TEST(NoticeBox, TitleOnTheXServerIsExactlyAviso) {
+    unsetenv("QT_QPA_PLATFORM");
+    if (std::getenv("DISPLAY") == nullptr || !DisplayAvailable())
+        GTEST_SKIP() << "no X display (run under xvfb-run)";
+    SetUpWindowedApplication(GuiApplication("xcb"));
+
+    std::string title;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        if (box == nullptr || !box->isVisible()) return;
+        title = XWindowTitle(box->winId());
+        box->close();
+    });
+    poll.start(50);
+    QtPresenter().Show(BoxIcon::Warning, "Aviso", "Esta base de dados \xE9 exclusiva do sistema X!");
+    poll.stop();
+    EXPECT_EQ(title, "Aviso");
 }
 
 }  // namespace
