@@ -12,15 +12,30 @@ namespace quorvel::data {
 
 namespace {
 
-std::vector<unsigned char> TransactionParameters(const ConnectionSettings& settings) {
-    std::vector<unsigned char> tpb{isc_tpb_version3, isc_tpb_write};
+enum class Access { ReadOnly, ReadWrite };
+
+// Selects read in read-only transactions: a read-only read-committed transaction does not hold
+// back the garbage collection of the ERP's old record versions however long a pass walks its
+// rows. A statement that waits on a lock waits at most the lock timeout, then fails with
+// Firebird's lock time-out message instead of freezing the program while a terminal keeps the
+// record locked.
+std::vector<unsigned char> TransactionParameters(const ConnectionSettings& settings, Access access,
+                                                 int lockTimeoutSeconds) {
+    std::vector<unsigned char> tpb{
+        isc_tpb_version3,
+        static_cast<unsigned char>(access == Access::ReadOnly ? isc_tpb_read : isc_tpb_write)};
     if (settings.TransIsolation == Isolation::ReadCommitted) {
         tpb.push_back(isc_tpb_read_committed);
         tpb.push_back(isc_tpb_rec_version);
     } else {
         tpb.push_back(isc_tpb_concurrency);
     }
-    tpb.push_back(settings.WaitOnLocks ? isc_tpb_wait : isc_tpb_nowait);
+    if (settings.WaitOnLocks) {
+        tpb.insert(tpb.end(),
+                   {isc_tpb_wait, isc_tpb_lock_timeout, 1, static_cast<unsigned char>(lockTimeoutSeconds)});
+    } else {
+        tpb.push_back(isc_tpb_nowait);
+    }
     tpb.push_back(isc_tpb_autocommit);
     return tpb;
 }
@@ -31,6 +46,7 @@ struct Connection::Impl {
     std::vector<std::string> params;
     ConnectionSettings settings;
     TraceCallback trace;
+    int lockTimeoutSeconds = Connection::DefaultLockTimeoutSeconds;
     fb::Owned<Firebird::IProvider> provider;
     fb::Owned<Firebird::IAttachment> attachment;
     std::vector<Cursor::Impl*> cursors;  // open cursors, closed before detaching
@@ -46,8 +62,8 @@ struct Connection::Impl {
         throw DatabaseError(text);
     }
 
-    fb::Transaction StartTransaction() {
-        const std::vector<unsigned char> tpb = TransactionParameters(settings);
+    fb::Transaction StartTransaction(Access access) {
+        const std::vector<unsigned char> tpb = TransactionParameters(settings, access, lockTimeoutSeconds);
         fb::Status status;
         return fb::Transaction(fb::Guarded([&] {
             return attachment->startTransaction(&status, static_cast<unsigned>(tpb.size()), tpb.data());
@@ -137,6 +153,10 @@ bool Connection::IsConnected() const {
     return static_cast<bool>(impl_->attachment);
 }
 
+void Connection::SetLockTimeout(int seconds) {
+    impl_->lockTimeoutSeconds = std::clamp(seconds, 1, 255);
+}
+
 void Connection::SetTrace(TraceCallback trace) {
     impl_->trace = std::move(trace);
 }
@@ -144,7 +164,7 @@ void Connection::SetTrace(TraceCallback trace) {
 void Connection::Execute(const std::string& sql) {
     Open();
     impl_->Trace("Execute: " + sql);
-    fb::Transaction transaction = impl_->StartTransaction();
+    fb::Transaction transaction = impl_->StartTransaction(Access::ReadWrite);
     fb::Owned<Firebird::IStatement> statement = impl_->Prepare(transaction, sql);
     fb::Status status;
     try {
@@ -172,7 +192,7 @@ void Connection::Execute(const std::string& sql) {
 std::unique_ptr<Cursor> Connection::OpenCursor(const std::string& sql) {
     Open();
     impl_->Trace("Open: " + sql);
-    fb::Transaction transaction = impl_->StartTransaction();
+    fb::Transaction transaction = impl_->StartTransaction(Access::ReadOnly);
     fb::Owned<Firebird::IStatement> statement = impl_->Prepare(transaction, sql);
     fb::Owned<Firebird::IResultSet> rows;
     fb::Status status;

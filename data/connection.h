@@ -31,12 +31,17 @@ public:
     void Close();
     bool IsConnected() const;
 
+    // How long a statement waits for a record another transaction holds locked (with
+    // WaitOnLocks) before it fails; whole seconds, 1 to 255.
+    static constexpr int DefaultLockTimeoutSeconds = 30;
+    void SetLockTimeout(int seconds);
+
     // Receives a line for each connect, disconnect, statement text sent and failure.
     void SetTrace(TraceCallback trace);
 
     // Runs one statement (opening the connection when closed); rows of a select are read and discarded.
     void Execute(const std::string& sql);
-    // Opens a select (opening the connection when closed) on a transaction of its own.
+    // Opens a select (opening the connection when closed) on a read-only transaction of its own.
     std::unique_ptr<Cursor> OpenCursor(const std::string& sql);
 
     struct Impl;

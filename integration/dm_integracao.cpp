@@ -28,6 +28,26 @@ const char* const ClosingStatementsRemarcacao[] = {
 };
 // clang-format on
 
+// Closes both statement slots when the cycle ends, and with them their transactions.
+class FecharAoSair {
+public:
+    explicit FecharAoSair(data::TdmAcesso& dmAcesso) : dmAcesso_(dmAcesso) {}
+    ~FecharAoSair() {
+        for (data::SqlQuery* slot : {&dmAcesso_.sqlVariant, &dmAcesso_.sqlVariant_3}) {
+            try {
+                slot->Close();
+            } catch (...) {
+                // Closing only ends a read; a connection that failed here fails the next statement.
+            }
+        }
+    }
+    FecharAoSair(const FecharAoSair&) = delete;
+    FecharAoSair& operator=(const FecharAoSair&) = delete;
+
+private:
+    data::TdmAcesso& dmAcesso_;
+};
+
 }  // namespace
 
 TdmIntegracao::TdmIntegracao(data::TdmAcesso& dmAcesso, std::vector<EntityDescriptor> entidades)
@@ -68,6 +88,8 @@ void TdmIntegracao::ExecutarIntegracao(ProgressPanel& panel, LogSink& log) {
     QtdeInserts = 0;
     QtdePorTabela.clear();
     falhas_.clear();
+    // Between cycles the program holds no transaction on the ERP's database, however this one ends.
+    const FecharAoSair fecharSlots(dmAcesso_);
     const common::DateTime dataCiclo = dmAcesso_.DataHoraServidor();
 
     log.AddLine(LinhaLog(std::string(65, '*')));
@@ -142,6 +164,9 @@ void TdmIntegracao::IntegrarEntidade(const EntityDescriptor& entidade, const std
         const common::DateTime inicio = LerDataIntegracao(entidade.Tabela);
         SincronizarAtualizacoes(entidade, etapa, panel, inicio, dataCiclo, log);
         SincronizarInclusoes(entidade, etapa, panel, inicio, dataCiclo, log);
+        // The passes are done with their rows: their read transaction ends here, not when the
+        // next step opens the slot again.
+        dmAcesso_.sqlVariant_3.Close();
     } catch (...) {
         contar();
         throw;

@@ -7,6 +7,7 @@
 #include <chrono>
 
 #include "catalogue/catalogo.h"
+#include "data/database_error.h"
 #include "tests/support/erp_user.h"
 #include "tests/support/sync_fixture.h"
 
@@ -46,6 +47,14 @@ protected:
     std::string CycleTime() const {
         const auto inicio = Lines("Inicio: ");
         return inicio.empty() ? std::string() : inicio.front().substr(8);
+    }
+
+    // Transactions of the other attachments than the fixture's own: the program's.
+    std::string ProgramTransactions() {
+        return f.db.Query(
+            "select count(*) from MON$TRANSACTIONS T join MON$ATTACHMENTS A on A.MON$ATTACHMENT_ID = "
+            "T.MON$ATTACHMENT_ID where A.MON$ATTACHMENT_ID <> CURRENT_CONNECTION and A.MON$SYSTEM_FLAG = 0")
+            [0][0];
     }
 
     std::string ParvDataIntegracao() {
@@ -133,6 +142,45 @@ TEST_F(LiveDatabase, ATransactionOpenLongerThanTheCutOffIsPassedOverAndLoggedOnc
     f.RunCycle();
     EXPECT_TRUE(Lines("Transa\xE7\xE3o aberta desde ").empty()) << "logged the first time only";
     EXPECT_EQ(f.IntegrationTimes("MOEDA"), (std::vector<std::string>{CycleTime()}));
+}
+
+TEST_F(LiveDatabase, AfterACycleTheProgramHoldsNoTransactionOnTheDatabase) {
+    f.db.Execute("INSERT INTO MOEDA (CODMOEDA, MOE_DESCRICAO) VALUES (1, 'DINHEIRO')");
+    f.db.Execute("INSERT INTO MOEDA (CODMOEDA, MOE_DESCRICAO) VALUES (2, 'PIX')");
+    f.RunCycle();
+    ASSERT_EQ(f.dmIntegracao->QtdeErros, 0);
+    ASSERT_EQ(f.db.Query("select count(*) from MON$ATTACHMENTS where MON$ATTACHMENT_ID <> CURRENT_CONNECTION "
+                         "and MON$SYSTEM_FLAG = 0")[0][0],
+              "1")
+        << "the program stays attached between cycles";
+    EXPECT_EQ(ProgramTransactions(), "0");
+
+    f.db.Execute("UPDATE MOEDA SET MOE_DESCRICAO = 'PIX QR' WHERE CODMOEDA = 2");
+    f.RunCycle();
+    EXPECT_EQ(f.dmIntegracao->QtdeUpdates, 1);
+    EXPECT_EQ(ProgramTransactions(), "0");
+}
+
+TEST_F(LiveDatabase, ARecordLockedByATerminalFailsItsStatementAfterTheLockTimeout) {
+    f.Start();
+    f.dmAcesso->sqlCon.SetLockTimeout(1);
+    ErpUser caixa(f.db);
+    caixa.Begin();
+    caixa.Execute("UPDATE PAR_VENDA SET PARV_ECF_PORTA = 'COM3'");
+    try {
+        f.RunCycle();
+        ADD_FAILURE() << "the cycle ended normally although PAR_VENDA is locked";
+    } catch (const data::DatabaseError& error) {
+        EXPECT_NE(error.Message().find("update conflicts with concurrent update"), std::string::npos)
+            << error.Message();
+    }
+    EXPECT_EQ(ParvDataIntegracao(), "");
+    caixa.Commit();
+    EXPECT_EQ(f.db.Query("SELECT PARV_ECF_PORTA FROM PAR_VENDA")[0][0], "COM3")
+        << "the terminal lost its change";
+
+    f.RunCycle();
+    EXPECT_EQ(ParvDataIntegracao(), CycleTime());
 }
 
 }  // namespace
