@@ -40,7 +40,8 @@ TEST(Secrets, NeverReachOutputLogFilesStatusOrTheSqlTrace) {
     };
     const Case cases[] = {
         // The token is refused once, so a second session starts in the middle of the cycle.
-        {"cycle with a renewed token", [](ShellTestBed& bed) { bed.Service.ExpireTokensAfter(1); }, CicloClean},
+        {"cycle with a renewed token", [](ShellTestBed& bed) { bed.Service.ExpireTokensAfter(1); },
+         CicloClean},
         {"refused login", [](ShellTestBed& bed) { bed.Service.FailLogins(true); }, CicloNotRun},
     };
     for (const Case& c : cases) {
