@@ -14,6 +14,7 @@
 
 #include "catalogue/catalogo.h"
 #include "data/dm_acesso.h"
+#include "data/par_geral.h"
 #include "integration/dm_integracao.h"
 #include "tests/support/recording_notices.h"
 #include "tests/support/sample_program_folder.h"
@@ -81,9 +82,8 @@ int main(int argc, char** argv) try {
     integration::TdmIntegracao dmIntegracao(dmAcesso, catalogue::Catalogo());
     test_support::RecordingLog log;
     std::string token;
-    dmAcesso.RequestSessionToken(dmAcesso.ParGeral("PARG_BALCORA_URL"),
-                                 dmAcesso.ParGeral("PARG_BALCORA_LOGIN"),
-                                 dmAcesso.ParGeral("PARG_BALCORA_SENHA"), token);
+    dmAcesso.RequestSessionToken(dmAcesso.ParGeral(data::ParGeralUrl), dmAcesso.ParGeral(data::ParGeralLogin),
+                                 dmAcesso.ParGeral(data::ParGeralSenha), token);
     dmAcesso.TrocarToken(token);
 
     for (const char* name : {"first cycle", "second cycle"}) {

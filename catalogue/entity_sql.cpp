@@ -92,9 +92,9 @@ std::string TextoInsert(const EntityDefinition& entidade) {
 }
 
 integration::EntityDescriptor ComporDescritor(const EntityDefinition& entidade) {
-    integration::EntityDescriptor descritor{entidade.Tabela,       KeyMember(entidade),
-                                            Resource(entidade),    entidade.ChaveNoCorpo,
-                                            TextoUpdate(entidade), TextoInsert(entidade)};
+    integration::EntityDescriptor descritor{
+        entidade.Tabela,       entidade.ChaveColuna,  KeyMember(entidade),  Resource(entidade),
+        entidade.ChaveNoCorpo, TextoUpdate(entidade), TextoInsert(entidade)};
     for (const auto& item : entidade.Itens) {
         if (!item.TabelaReferida.empty()) descritor.Referencias.push_back({item.Coluna, item.TabelaReferida});
     }

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "common/exception.h"
+#include "data/par_geral.h"
 #include "rest/session_login.h"
 
 namespace quorvel::data {
@@ -197,8 +198,7 @@ common::DateTime TdmAcesso::DataHoraServidor() {
 
 void TdmAcesso::RequestSessionToken(const std::string& url, const std::string& login,
                                     const std::string& password, std::string& token) {
-    rest::RequestSessionToken(RestClient, Funcoes.Win, ParGeral("PARG_BALCORA_URL"), url, login, password,
-                              token);
+    rest::RequestSessionToken(RestClient, Funcoes.Win, ParGeral(ParGeralUrl), url, login, password, token);
 }
 
 }  // namespace quorvel::data

@@ -11,8 +11,6 @@ namespace quorvel::data {
 
 namespace {
 
-const char* const TokenColumn = "PARG_BALCORA_TOKEN";
-
 bool SameTextIgnoringCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() &&
            std::equal(a.begin(), a.end(), b.begin(),
@@ -112,10 +110,10 @@ const std::vector<std::string>& TParGeral::Columns() {
                                                   "PARG_PLC_IM_COF_PER",
                                                   "PARG_PLC_IM_COF_ALT",
                                                   "PARG_VERSAO_QTDE",
-                                                  "PARG_BALCORA_URL",
-                                                  "PARG_BALCORA_LOGIN",
-                                                  "PARG_BALCORA_SENHA",
-                                                  "PARG_BALCORA_TOKEN",
+                                                  ParGeralUrl,
+                                                  ParGeralLogin,
+                                                  ParGeralSenha,
+                                                  ParGeralToken,
                                                   "PARG_BALCORA_OUTLET"};
     return columns;
 }
@@ -171,7 +169,7 @@ std::string TParGeral::FieldText(std::string_view column) const {
 }
 
 void TParGeral::SetToken(const std::string& token) {
-    const std::size_t index = ColumnIndex(TokenColumn);
+    const std::size_t index = ColumnIndex(ParGeralToken);
     if (!active_) throw common::Exception("cdsParGeral: Cannot perform this operation on a closed dataset");
     hasRow_ = true;
     values_[index] = token;

@@ -9,6 +9,12 @@ namespace quorvel::data {
 
 class Connection;
 
+// The service's settings in the PAR_GERAL record.
+inline constexpr const char* ParGeralUrl = "PARG_BALCORA_URL";
+inline constexpr const char* ParGeralLogin = "PARG_BALCORA_LOGIN";
+inline constexpr const char* ParGeralSenha = "PARG_BALCORA_SENHA";
+inline constexpr const char* ParGeralToken = "PARG_BALCORA_TOKEN";
+
 // The general-parameter record: one PAR_GERAL row selected by its code and held in memory as
 // text per column (NULL reads as empty). Changes stay in memory; nothing is written back.
 class TParGeral {

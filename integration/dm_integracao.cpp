@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "data/par_geral.h"
 #include "integration/engine_text.h"
 #include "integration/missing_indexes.h"
 #include "integration/sales_tables.h"
@@ -67,18 +68,17 @@ std::string TdmIntegracao::Parametro(const char* coluna) const {
 
 void TdmIntegracao::ExecutarIntegracao(ProgressPanel& panel, LogSink& log) {
     ultimoCicloCompleto_ = false;
-    const bool semUrl = Parametro("PARG_BALCORA_URL").empty();
-    const bool semLogin = Parametro("PARG_BALCORA_LOGIN").empty();
-    const bool semSenha = Parametro("PARG_BALCORA_SENHA").empty();
-    const bool semToken = Parametro("PARG_BALCORA_TOKEN").empty();
+    const bool semUrl = Parametro(data::ParGeralUrl).empty();
+    const bool semLogin = Parametro(data::ParGeralLogin).empty();
+    const bool semSenha = Parametro(data::ParGeralSenha).empty();
+    const bool semToken = Parametro(data::ParGeralToken).empty();
     if (semUrl) log.AddLine(LinhaLog("Voc\xEA precisa informar a URL do Balcora!"));
     if (semLogin) log.AddLine(LinhaLog("Voc\xEA precisa informar o LOGIN do Balcora!"));
     if (semSenha) log.AddLine(LinhaLog("Voc\xEA precisa informar a SENHA do Balcora!"));
     if (semToken) log.AddLine(LinhaLog("O token JWT n\xE3o foi autenticado!"));
     if (semUrl || semLogin || semSenha || semToken) return;
     // Nothing goes to an address that is not HTTP, whatever it would do with the records.
-    if (const std::string url = Parametro("PARG_BALCORA_URL");
-        rest::SchemeOf(url) == rest::UrlScheme::Other) {
+    if (const std::string url = Parametro(data::ParGeralUrl); rest::SchemeOf(url) == rest::UrlScheme::Other) {
         log.AddLine(LinhaLog(rest::UrlSchemeNotice(url)));
         return;
     }
@@ -220,8 +220,8 @@ void TdmIntegracao::GravarIntegracao(const std::string& tabela, std::int32_t cod
 
 void TdmIntegracao::RenovarToken() {
     std::string token;
-    dmAcesso_.RequestSessionToken(Parametro("PARG_BALCORA_URL"), Parametro("PARG_BALCORA_LOGIN"),
-                                  Parametro("PARG_BALCORA_SENHA"), token);
+    dmAcesso_.RequestSessionToken(Parametro(data::ParGeralUrl), Parametro(data::ParGeralLogin),
+                                  Parametro(data::ParGeralSenha), token);
     dmAcesso_.TrocarToken(token);
 }
 

@@ -15,6 +15,7 @@ struct ReferenciaMapeada {
 // What the engine needs to know of one synchronised ERP table.
 struct EntityDescriptor {
     std::string Tabela;      // ERP table name, upper case: INTEGRACAO.TABELA and INTEGRACAO_TABELA.TABELA
+    std::string KeyColumn;   // the table's integer key column, as in INTEGRACAO.CODIGO
     std::string KeyMember;   // result column and JSON member carrying the key, lower case
     std::string Resource;    // path segment on the service ("moedas")
     bool KeyInBody = false;  // keep the key member in the JSON body

@@ -1,3 +1,4 @@
+#include "data/par_geral.h"
 #include "integration/background_send.h"
 #include "integration/dm_integracao.h"
 #include "integration/engine_text.h"
@@ -17,7 +18,7 @@ void TdmIntegracao::SincronizarInclusoes(const EntityDescriptor& entidade, const
                          quantidade + " registro(s)"));
 
     data::SqlQuery& linhas = dmAcesso_.sqlVariant_3;
-    const std::string url = Parametro("PARG_BALCORA_URL") + "/" + entidade.Resource;
+    const std::string url = Parametro(data::ParGeralUrl) + "/" + entidade.Resource;
     RenovacaoToken renovacao;
     EnvioEmSegundoPlano envio;
     std::exception_ptr erroAvanco;
@@ -45,7 +46,7 @@ void TdmIntegracao::SincronizarInclusoes(const EntityDescriptor& entidade, const
         // The row's request goes out while the next row is read; a resend after a renewal is
         // sent from here.
         std::int32_t id = 0;
-        envio.Iniciar([&enviar, &id, token = Parametro("PARG_BALCORA_TOKEN")] { id = enviar(token); });
+        envio.Iniciar([&enviar, &id, token = Parametro(data::ParGeralToken)] { id = enviar(token); });
         std::optional<LinhaLida> proxima = LerProxima(linhas, entidade, erroAvanco);
         bool primeiroEnvio = true;
         const ResultadoEnvio r = EnviarLinha(
@@ -55,7 +56,7 @@ void TdmIntegracao::SincronizarInclusoes(const EntityDescriptor& entidade, const
                     primeiroEnvio = false;
                     envio.Aguardar();
                 } else {
-                    id = enviar(Parametro("PARG_BALCORA_TOKEN"));
+                    id = enviar(Parametro(data::ParGeralToken));
                 }
                 // Committed on its own right after its creation, before the next request.
                 GravarIntegracao(entidade.Tabela, atual.Chave(entidade).AsInteger(), id);

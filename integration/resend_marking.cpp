@@ -10,7 +10,6 @@
 // references a failed creation through a mapped key. A reference to a key that exists in no
 // table here was never a failed creation and is not marked.
 
-#include <cctype>
 #include <string>
 #include <vector>
 
@@ -41,12 +40,6 @@ std::vector<std::string> ListasEmLotes(const std::set<std::int32_t>& chaves) {
     }
     if (n > 0) listas.push_back(lista);
     return listas;
-}
-
-std::string ColunaChave(const EntityDescriptor& entidade) {
-    std::string coluna = entidade.KeyMember;
-    for (char& c : coluna) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return coluna;
 }
 
 }  // namespace
@@ -90,7 +83,7 @@ std::set<std::int32_t> TdmIntegracao::ChavesParaReenviar(const EntityDescriptor&
         const auto referidas = falhas_.find(referencia.TabelaReferida);
         if (referidas == falhas_.end()) continue;
         for (const std::string& lista : ListasEmLotes(referidas->second.criacoes)) {
-            coletar("select " + entidade.Tabela + "." + ColunaChave(entidade) + " from " + entidade.Tabela +
+            coletar("select " + entidade.Tabela + "." + entidade.KeyColumn + " from " + entidade.Tabela +
                     " where " + entidade.Tabela + "." + referencia.Coluna + " in (" + lista + ")");
         }
     }
@@ -103,7 +96,7 @@ void TdmIntegracao::ReenviarFalhas(LogSink& log) {
         if (chaves.empty()) continue;
         for (const std::string& lista : ListasEmLotes(chaves)) {
             dmAcesso_.ExecutarSQL("update " + entidade.Tabela + " set QRV_MODIFICACAO = 'now' where " +
-                                  ColunaChave(entidade) + " in (" + lista + ")");
+                                  entidade.KeyColumn + " in (" + lista + ")");
         }
         log.AddLine(LinhaLog("Reenviar na pr\xF3xima integra\xE7\xE3o: " + entidade.Tabela + " com " +
                              std::to_string(chaves.size()) + " registro(s)"));

@@ -1,3 +1,4 @@
+#include "data/par_geral.h"
 #include "integration/background_send.h"
 #include "integration/dm_integracao.h"
 #include "integration/engine_text.h"
@@ -27,7 +28,7 @@ void TdmIntegracao::SincronizarAtualizacoes(const EntityDescriptor& entidade, co
         const LinhaLida& atual = *linha;
         // Runs on the sending thread: it reads nothing but the row and the texts handed to it.
         const auto enviar = [this, &entidade, &atual,
-                             recurso = Parametro("PARG_BALCORA_URL") + "/" + entidade.Resource +
+                             recurso = Parametro(data::ParGeralUrl) + "/" + entidade.Resource +
                                        "/"](const std::string& token) {
             const std::string& corpo = atual.Corpo();
             RestClient.CreateResource(recurso + atual.Chave(entidade).AsString())
@@ -38,7 +39,7 @@ void TdmIntegracao::SincronizarAtualizacoes(const EntityDescriptor& entidade, co
         };
         // The row's request goes out while the next row is read; a resend after a renewal is
         // sent from here.
-        envio.Iniciar([&enviar, token = Parametro("PARG_BALCORA_TOKEN")] { enviar(token); });
+        envio.Iniciar([&enviar, token = Parametro(data::ParGeralToken)] { enviar(token); });
         std::optional<LinhaLida> proxima = LerProxima(linhas, entidade, erroAvanco);
         bool primeiroEnvio = true;
         const ResultadoEnvio r = EnviarLinha(
@@ -48,7 +49,7 @@ void TdmIntegracao::SincronizarAtualizacoes(const EntityDescriptor& entidade, co
                     primeiroEnvio = false;
                     envio.Aguardar();
                 } else {
-                    enviar(Parametro("PARG_BALCORA_TOKEN"));
+                    enviar(Parametro(data::ParGeralToken));
                 }
                 ++QtdeUpdates;
             },

@@ -12,6 +12,8 @@ namespace {
 
 // Login and password go inside JSON strings: quotes, backslashes and control characters are
 // escaped so that any text yields a valid body (and a CR or LF cannot split it into lines).
+// Not the JSON model's QuoteText: that one writes "\u" escapes for all but letters, digits and a
+// few signs, while the login body carries every other character as it is, in UTF-8.
 std::string JsonStringContent(const std::string& text) {
     std::string escaped;
     for (const char c : text) {

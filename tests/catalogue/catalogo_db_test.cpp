@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -34,11 +33,6 @@ std::vector<PassText> AllPassTexts() {
         texts.push_back({d.Tabela + " insert", d.InsertSql + Window(d.Tabela)});
     }
     return texts;
-}
-
-std::string Upper(std::string text) {
-    for (auto& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
 }
 
 std::vector<std::string> Aliases(const std::string& sql) {
@@ -162,7 +156,7 @@ TEST_F(ErpSample, EveryTextReturnsRows) {
 
     // With every row mapped, every update text finds rows.
     connection_.Execute("DELETE FROM INTEGRACAO");
-    for (const auto& d : catalogo) map(d.Tabela, d.Tabela + "." + Upper(d.KeyMember), "");
+    for (const auto& d : catalogo) map(d.Tabela, d.Tabela + "." + d.KeyColumn, "");
     for (const auto& d : catalogo) {
         SCOPED_TRACE(d.Tabela);
         EXPECT_GT(Open(connection_, d.UpdateSql + " " + Window(d.Tabela)).Rows, 0);

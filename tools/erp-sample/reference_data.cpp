@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "data/par_geral.h"
 #include "tools/erp-sample/sql_text.h"
 
 namespace quorvel::erp_sample {
@@ -271,10 +272,10 @@ void ParametrosGerais(std::vector<std::string>& out, const ServiceSettings& serv
                                        {"PARG_PLC_TX_ADM_ALT", Q("S")},
                                        {"PARG_PLC_IM_ISS_PER", N(5.0)},
                                        {"PARG_VERSAO_QTDE", N(12)},
-                                       {"PARG_BALCORA_URL", Q(service.Url)},
-                                       {"PARG_BALCORA_LOGIN", Q(service.Login)},
-                                       {"PARG_BALCORA_SENHA", Q(service.Password)},
-                                       {"PARG_BALCORA_TOKEN", Q("")}}));
+                                       {data::ParGeralUrl, Q(service.Url)},
+                                       {data::ParGeralLogin, Q(service.Login)},
+                                       {data::ParGeralSenha, Q(service.Password)},
+                                       {data::ParGeralToken, Q("")}}));
 }
 
 }  // namespace
