@@ -149,6 +149,27 @@ void Connection::Close() {
     impl_->provider.Reset();
 }
 
+void Connection::ReconnectIfLost() {
+    if (!impl_->attachment) return Open();
+    try {
+        fb::Status status;
+        impl_->attachment->ping(&status);
+        return;
+    } catch (const Firebird::FbException& error) {
+        impl_->Trace("Lost: " + fb::FormatStatus(error.getStatus()));
+    }
+    // The server restarted, the network dropped or the attachment was killed: what is left of
+    // it is released without detaching, and a new attachment takes its place.
+    std::vector<Cursor::Impl*> open;
+    open.swap(impl_->cursors);
+    for (Cursor::Impl* cursor : open) {
+        cursor->onFinished = nullptr;
+        cursor->FinishQuietly();
+    }
+    impl_->attachment.Reset();
+    Open();
+}
+
 bool Connection::IsConnected() const {
     return static_cast<bool>(impl_->attachment);
 }

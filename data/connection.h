@@ -30,6 +30,9 @@ public:
     // Detaches; open cursors are closed first and fail on further use.
     void Close();
     bool IsConnected() const;
+    // Checks with the server that the attachment is still alive and attaches anew when it is
+    // not (or when there is none); open cursors of a lost attachment are closed.
+    void ReconnectIfLost();
 
     // How long a statement waits for a record another transaction holds locked (with
     // WaitOnLocks) before it fails; whole seconds, 1 to 255.

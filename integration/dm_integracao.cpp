@@ -90,6 +90,9 @@ void TdmIntegracao::ExecutarIntegracao(ProgressPanel& panel, LogSink& log) {
     falhas_.clear();
     // Between cycles the program holds no transaction on the ERP's database, however this one ends.
     const FecharAoSair fecharSlots(dmAcesso_);
+    // A cycle that lost the connection ended with the database's error; this one starts on a
+    // new attachment.
+    dmAcesso_.sqlCon.ReconnectIfLost();
     const common::DateTime dataCiclo = dmAcesso_.DataHoraServidor();
 
     log.AddLine(LinhaLog(std::string(65, '*')));

@@ -183,5 +183,23 @@ TEST_F(LiveDatabase, ARecordLockedByATerminalFailsItsStatementAfterTheLockTimeou
     EXPECT_EQ(ParvDataIntegracao(), CycleTime());
 }
 
+TEST_F(LiveDatabase, AfterItsAttachmentIsKilledTheNextCycleRunsNormally) {
+    f.db.Execute("INSERT INTO MOEDA (CODMOEDA, MOE_DESCRICAO) VALUES (1, 'DINHEIRO')");
+    f.RunCycle();
+    ASSERT_EQ(f.Mapping("MOEDA").size(), 1u);
+
+    // As a database administrator (or a server restart) does to the program's attachment.
+    f.db.Execute(
+        "DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION AND MON$SYSTEM_FLAG = 0");
+    EXPECT_THROW(f.dmAcesso->DataHoraServidor(), data::DatabaseError) << "the attachment is gone";
+
+    f.db.Execute("INSERT INTO MOEDA (CODMOEDA, MOE_DESCRICAO) VALUES (2, 'PIX')");
+    f.ClearRequests();
+    f.RunCycle();
+    EXPECT_EQ(f.dmIntegracao->QtdeErros, 0);
+    EXPECT_EQ(Paths(), (std::vector<std::string>{"POST /moedas"}));
+    EXPECT_EQ(f.Mapping("MOEDA").size(), 2u);
+}
+
 }  // namespace
 }  // namespace quorvel::integration
