@@ -1,6 +1,7 @@
 #include "app/box_notices.h"
 
 #include "app/application_title.h"
+#include "integration/engine_text.h"
 
 namespace quorvel::app {
 
@@ -9,19 +10,24 @@ constexpr const char* NoticeCaption = "Aviso";
 }
 
 void BoxNotices::ShowWarningBox(const std::string& message) {
-    presenter_.Show(BoxIcon::Warning, NoticeCaption, message);
+    Show(BoxIcon::Warning, NoticeCaption, message);
 }
 
 void BoxNotices::ShowErrorBox(const std::string& message) {
-    presenter_.Show(BoxIcon::Error, NoticeCaption, message);
+    Show(BoxIcon::Error, NoticeCaption, message);
 }
 
 void BoxNotices::ShowMessage(const std::string& message) {
-    presenter_.Show(BoxIcon::None, ApplicationTitle, message);
+    Show(BoxIcon::None, ApplicationTitle, message);
 }
 
 void BoxNotices::ShowError(const std::string& text) {
-    presenter_.Show(BoxIcon::Error, ApplicationTitle, text);
+    Show(BoxIcon::Error, ApplicationTitle, text);
+}
+
+void BoxNotices::Show(BoxIcon icon, const std::string& caption, const std::string& text) {
+    if (integration::LogSink* log = log_) log->AddLine(integration::LinhaLog(text));
+    presenter_.Show(icon, caption, text);
 }
 
 }  // namespace quorvel::app

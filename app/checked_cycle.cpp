@@ -6,7 +6,8 @@
 namespace quorvel::app {
 
 void RunCheckedCycle(data::TdmAcesso& dmAcesso, integration::TdmIntegracao& dmIntegracao,
-                     integration::ProgressPanel& panel, integration::LogSink& log) {
+                     integration::ProgressPanel& panel, integration::LogSink& log,
+                     const integration::CycleStop* stop) {
     auto& win = dmAcesso.Funcoes.Win;
     const std::string url = dmAcesso.ParGeral(data::ParGeralUrl);
     if (url.empty()) win.MostrarErro("Voc\xEA precisa informar a URL do Balcora!");
@@ -24,7 +25,7 @@ void RunCheckedCycle(data::TdmAcesso& dmAcesso, integration::TdmIntegracao& dmIn
     if (dmAcesso.ParGeral(data::ParGeralToken).empty())
         win.MostrarErro("O token JWT n\xE3o foi autenticado!");
 
-    dmIntegracao.ExecutarIntegracao(panel, log);
+    dmIntegracao.ExecutarIntegracao(panel, log, stop);
 }
 
 }  // namespace quorvel::app

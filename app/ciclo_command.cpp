@@ -11,6 +11,7 @@
 #include "app/log_fan_out.h"
 #include "app/stream_log.h"
 #include "app/stream_presenter.h"
+#include "app/termination_signals.h"
 #include "catalogue/catalogo.h"
 #include "common/settings.h"
 #include "data/dm_acesso.h"
@@ -33,12 +34,17 @@ int RunCicloCommand(const ProgramFolders& folders, std::ostream& out, std::ostre
     CycleJournal journal(folders.State, settings, boxes, err);
     LogFanOut log{&screen, &journal.LogFile()};
 
+    // SIGTERM and SIGINT end the cycle between two rows instead of stopping the database engine
+    // under it; taken over as soon as the attachment has put in the database client's handlers.
+    StopFlag stop;
+    std::optional<TerminationSignals> termination;
     // Same order as the tray program; each object lives until the command returns.
     std::unique_ptr<data::TdmAcesso> dmAcesso;
     std::unique_ptr<integration::TdmIntegracao> dmIntegracao;
     const bool started =
         configured && RunGuarded(notices, [&] {
             dmAcesso = std::make_unique<data::TdmAcesso>(folders.Config, folders.State, notices);
+            termination.emplace(stop);
             dmIntegracao = std::make_unique<integration::TdmIntegracao>(*dmAcesso, catalogue::Catalogo());
             // What the window's creation does first: the record as stored at this moment.
             dmAcesso->ReabrirParametroGeral();
@@ -49,8 +55,10 @@ int RunCicloCommand(const ProgramFolders& folders, std::ostream& out, std::ostre
         return CicloNotRun;
     }
 
+    // As in the tray program, the notices of the cycle (not those of start-up) are in the log too.
+    notices.SetLog(&log);
     int status = CicloNotRun;
-    RunGuarded(notices, [&] { status = journal.RunCycle(*dmAcesso, *dmIntegracao, panel, log); });
+    RunGuarded(notices, [&] { status = journal.RunCycle(*dmAcesso, *dmIntegracao, panel, log, &stop); });
     return status;
 }
 

@@ -16,7 +16,8 @@ enum CicloStatus : int {
 
 // The console command: the tray program's start-up on folders, then one run of the timer
 // handler's body, recorded in the state folder (daily log file, status.json). Log lines go to out,
-// notices and errors to err (UTF-8).
+// notices and errors to err (UTF-8). Once the database is attached, SIGTERM and SIGINT stop the
+// cycle between two rows (status CicloNotRun).
 int RunCicloCommand(const ProgramFolders& folders, std::ostream& out, std::ostream& err);
 
 }  // namespace quorvel::app

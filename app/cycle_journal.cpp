@@ -52,7 +52,8 @@ std::int64_t CycleJournal::SystemSeconds() {
 }
 
 CicloStatus CycleJournal::RunCycle(data::TdmAcesso& dmAcesso, integration::TdmIntegracao& dmIntegracao,
-                                   integration::ProgressPanel& panel, integration::LogSink& log) {
+                                   integration::ProgressPanel& panel, integration::LogSink& log,
+                                   const integration::CycleStop* stop) {
     CycleRecord record;
     record.Start = clock_();
     boxes_.Forget();
@@ -62,7 +63,7 @@ CicloStatus CycleJournal::RunCycle(data::TdmAcesso& dmAcesso, integration::TdmIn
     std::exception_ptr failure;
     std::string ended;
     try {
-        RunCheckedCycle(dmAcesso, dmIntegracao, panel, watch);
+        RunCheckedCycle(dmAcesso, dmIntegracao, panel, watch, stop);
     } catch (const common::SilentAbort&) {
         failure = std::current_exception();  // its reason was shown in a box
     } catch (const common::Exception& error) {

@@ -11,6 +11,7 @@
 #include "app/status_file.h"
 #include "common/settings.h"
 #include "data/dm_acesso.h"
+#include "integration/cycle_stop.h"
 #include "integration/dm_integracao.h"
 #include "integration/log_sink.h"
 
@@ -33,9 +34,11 @@ public:
     integration::LogSink& LogFile() { return logFile_; }
 
     // One checked cycle (RunCheckedCycle) with log, then its record. Returns the cycle's exit
-    // status; what ended the cycle is rethrown after it is recorded.
+    // status; what ended the cycle is rethrown after it is recorded. A stop requested through
+    // `stop` ends the cycle between two rows (status CicloNotRun).
     CicloStatus RunCycle(data::TdmAcesso& dmAcesso, integration::TdmIntegracao& dmIntegracao,
-                         integration::ProgressPanel& panel, integration::LogSink& log);
+                         integration::ProgressPanel& panel, integration::LogSink& log,
+                         const integration::CycleStop* stop = nullptr);
 
     // Records a run that could not reach its cycle (start-up failed), with the text of what
     // stopped it (Windows-1252).

@@ -16,7 +16,6 @@
 #include "app/cycle_timer.h"
 #include "app/display_text.h"
 #include "app/handler_guard.h"
-#include "app/timer_restart.h"
 #include "app/tray_icon_image.h"
 #include "common/exception.h"
 
@@ -40,21 +39,30 @@ QString Text(const char* cp1252) {
 }  // namespace
 
 TfrmIntegracao::TfrmIntegracao(data::TdmAcesso& dmAcesso, integration::TdmIntegracao& dmIntegracao,
-                               ErrorDisplay& errorDisplay, CycleJournal& journal, bool startVisible)
+                               BoxNotices& notices, CycleJournal& journal, StopFlag& stop, bool startVisible)
     : dmAcesso_(dmAcesso),
       dmIntegracao_(dmIntegracao),
-      errorDisplay_(errorDisplay),
+      notices_(notices),
+      stop_(stop),
       startVisible_(startVisible),
       journal_(journal) {
     BuildComponents();
     memoLog_ = std::make_unique<MemoLog>(*memLog);
-    log_ = std::make_unique<LogFanOut>(
-        std::initializer_list<integration::LogSink*>{memoLog_.get(), &journal_.LogFile()});
     panel_ = std::make_unique<LabelPanel>(*pnlTitulo);
+    feed_ = std::make_unique<WindowFeed>(*memoLog_, *panel_);
+    log_ = std::make_unique<LogFanOut>(
+        std::initializer_list<integration::LogSink*>{&feed_->Log(), &journal_.LogFile()});
+    runner_ = std::make_unique<CycleRunner>(notices_, stop_);
+    connect(runner_.get(), &CycleRunner::Finished, this, [this] { CycleFinished(); });
+    notices_.SetLog(log_.get());
     Dispatch([this] { FormCreate(); });
 }
 
-TfrmIntegracao::~TfrmIntegracao() = default;
+TfrmIntegracao::~TfrmIntegracao() {
+    // The worker writes to the feed and raises notices until it has ended.
+    runner_.reset();
+    notices_.SetLog(nullptr);
+}
 
 void TfrmIntegracao::BuildComponents() {
     setWindowTitle(Text(ApplicationTitle));
@@ -98,10 +106,13 @@ void TfrmIntegracao::BuildComponents() {
     connect(MostrarLog1, &QAction::triggered, this, [this] { Dispatch([this] { MostrarLog1Click(); }); });
     connect(Sair1, &QAction::triggered, this, [this] { Dispatch([this] { Sair1Click(); }); });
     connect(tmrImpressao, &QTimer::timeout, this, [this] { Dispatch([this] { tmrImpressaoTimer(); }); });
+    connect(TrayIcon1, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger) Dispatch([this] { TrayIcon1Click(); });
+    });
 }
 
 void TfrmIntegracao::Dispatch(const std::function<void()>& handler) {
-    RunGuarded(errorDisplay_, handler);
+    RunGuarded(notices_, handler);
 }
 
 void TfrmIntegracao::FormCreate() {
@@ -132,10 +143,29 @@ void TfrmIntegracao::MostrarLog1Click() {
 void TfrmIntegracao::Sair1Click() {
     // A window that is not on screen receives no close event, yet closing it ends the program.
     if (!isVisible()) {
-        emit EndRequested();
+        RequestEnd();
         return;
     }
     close();
+}
+
+void TfrmIntegracao::TrayIcon1Click() {
+    if (isVisible()) {
+        raise();
+        activateWindow();
+        return;
+    }
+    MostrarLog1Click();
+}
+
+void TfrmIntegracao::RequestEnd() {
+    ending_ = true;
+    tmrImpressao->stop();
+    if (!runner_->Running()) {
+        emit EndRequested();
+        return;
+    }
+    stop_.Request();
 }
 
 void TfrmIntegracao::closeEvent(QCloseEvent* event) {
@@ -145,13 +175,21 @@ void TfrmIntegracao::closeEvent(QCloseEvent* event) {
         modalLoop_->quit();
         return;
     }
-    emit EndRequested();
+    RequestEnd();
 }
 
 void TfrmIntegracao::tmrImpressaoTimer() {
+    // Clicks on "On/Off" during a cycle start nothing: one cycle at a time.
+    if (ending_ || runner_->Running()) return;
     tmrImpressao->stop();
-    TimerRestart restart(*tmrImpressao);
-    journal_.RunCycle(dmAcesso_, dmIntegracao_, *panel_, *log_);
+    runner_->Start([this] { journal_.RunCycle(dmAcesso_, dmIntegracao_, feed_->Panel(), *log_, &stop_); });
+}
+
+void TfrmIntegracao::CycleFinished() {
+    // The next cycle is counted from the end of this one, whatever happened in it.
+    if (!ending_) tmrImpressao->start();
+    emit CycleEnded();
+    if (ending_) emit EndRequested();
 }
 
 }  // namespace quorvel::app

@@ -5,11 +5,14 @@
 #include <functional>
 #include <memory>
 
+#include "app/box_notices.h"
 #include "app/cycle_journal.h"
-#include "app/error_display.h"
+#include "app/cycle_runner.h"
 #include "app/label_panel.h"
 #include "app/log_fan_out.h"
 #include "app/memo_log.h"
+#include "app/stop_flag.h"
+#include "app/window_feed.h"
 #include "data/dm_acesso.h"
 #include "integration/dm_integracao.h"
 
@@ -28,14 +31,19 @@ namespace quorvel::app {
 // The main window: log memo, progress line, "On/Off" button, tray icon with its menu and the
 // ten-minute cycle timer. Constructing it runs FormCreate (in a hidden start: the first cycle).
 // Every event handler runs guarded: the silent abort ends it quietly, other errors go to the
-// error display.
+// error display. The timer's body (checks, login, cycle) runs on a worker thread, one at a
+// time; its log lines and captions reach the window through a feed, its notices through the
+// notices' presenter (which must show a worker's boxes on the UI thread), and each notice is
+// also written to the log.
 class TfrmIntegracao : public QWidget {
     Q_OBJECT
 
 public:
-    // Every line of the memo also goes to the journal's log file, and every cycle is recorded by it.
-    TfrmIntegracao(data::TdmAcesso& dmAcesso, integration::TdmIntegracao& dmIntegracao,
-                   ErrorDisplay& errorDisplay, CycleJournal& journal, bool startVisible);
+    // Every line of the memo also goes to the journal's log file, and every cycle is recorded by
+    // it. `stop` is the stop request of the running cycle: made by RequestEnd, and by whoever else
+    // may end the program (a signal).
+    TfrmIntegracao(data::TdmAcesso& dmAcesso, integration::TdmIntegracao& dmIntegracao, BoxNotices& notices,
+                   CycleJournal& journal, StopFlag& stop, bool startVisible);
     ~TfrmIntegracao() override;
 
     QLabel* pnlTitulo;
@@ -52,13 +60,25 @@ public:
     // Shows the window modally and returns when it is closed. Refused when it is already visible.
     void MostrarLog1Click();
     void Sair1Click();
+    // Starts the timer's body on the worker unless a cycle runs; the timer is re-armed when it ends.
     void tmrImpressaoTimer();
+    // A left click on the tray icon: the window as "Mostrar Log" shows it, or raised when on screen.
+    void TrayIcon1Click();
+    // The program is to end: a running cycle is asked to stop after its current row, and
+    // EndRequested follows once no cycle runs. No cycle starts after this.
+    void RequestEnd();
 
     bool ShownModally() const { return modalLoop_ != nullptr; }
+    bool CycleRunning() const { return runner_->Running(); }
+    // Shows in the window what the running cycle has written so far.
+    void FlushLog() { feed_->Flush(); }
 
 signals:
-    // The window was closed while not shown modally: the program ends.
+    // The window was closed while not shown modally, or "Sair" was chosen, and no cycle runs
+    // any more: the program ends.
     void EndRequested();
+    // The timer's body ended (in whatever way).
+    void CycleEnded();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -67,15 +87,21 @@ private:
     void BuildComponents();
     void Dispatch(const std::function<void()>& handler);
 
+    void CycleFinished();
+
     data::TdmAcesso& dmAcesso_;
     integration::TdmIntegracao& dmIntegracao_;
-    ErrorDisplay& errorDisplay_;
+    BoxNotices& notices_;
+    StopFlag& stop_;
     const bool startVisible_;
+    bool ending_ = false;
     QEventLoop* modalLoop_ = nullptr;
     CycleJournal& journal_;
     std::unique_ptr<MemoLog> memoLog_;
     std::unique_ptr<LogFanOut> log_;
     std::unique_ptr<LabelPanel> panel_;
+    std::unique_ptr<WindowFeed> feed_;
+    std::unique_ptr<CycleRunner> runner_;
 };
 
 }  // namespace quorvel::app

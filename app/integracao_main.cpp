@@ -15,8 +15,10 @@
 #include "app/last_box_memory.h"
 #include "app/program_folder.h"
 #include "app/qt_presenter.h"
-#include "app/quit_on_signal.h"
+#include "app/stop_flag.h"
 #include "app/stream_presenter.h"
+#include "app/termination_notifier.h"
+#include "app/ui_thread_presenter.h"
 #include "app/windowed_application.h"
 #include "catalogue/catalogo.h"
 #include "common/settings.h"
@@ -45,7 +47,9 @@ int RunWindowed(int argc, char** argv, bool startVisible) {
     app::SetUpWindowedApplication(application);
 
     app::QtPresenter presenter;
-    app::LastBoxMemory boxes(presenter);
+    app::StopFlag stop;
+    app::UiThreadPresenter shown(presenter, stop);
+    app::LastBoxMemory boxes(shown);
     app::BoxNotices notices(boxes);
     int status = StartUpFailed;
     app::RunGuarded(notices, [&] {
@@ -54,7 +58,7 @@ int RunWindowed(int argc, char** argv, bool startVisible) {
         app::CycleJournal journal(folders.State, common::ReadSettings(folders.Config), boxes, std::cerr);
         data::TdmAcesso dmAcesso(folders.Config, folders.State, notices);
         // After the database client has put in its own signal handlers, before the first cycle.
-        app::QuitOnSignal quitOnSignal;
+        app::TerminationNotifier termination(stop);
         integration::TdmIntegracao dmIntegracao(dmAcesso, catalogue::Catalogo());
         // A start-up that asked to end (a database reserved to another edition) runs no cycle:
         // neither the window nor its first cycle is made, and the loop only ends the process.
@@ -62,7 +66,9 @@ int RunWindowed(int argc, char** argv, bool startVisible) {
             status = RunEventLoop(application, notices);
             return;
         }
-        app::TfrmIntegracao frmIntegracao(dmAcesso, dmIntegracao, notices, journal, startVisible);
+        app::TfrmIntegracao frmIntegracao(dmAcesso, dmIntegracao, notices, journal, stop, startVisible);
+        QObject::connect(&termination, &app::TerminationNotifier::Signalled, &frmIntegracao,
+                         [&] { frmIntegracao.RequestEnd(); });
         QObject::connect(&frmIntegracao, &app::TfrmIntegracao::EndRequested, &application,
                          &QCoreApplication::quit, Qt::QueuedConnection);
         if (startVisible) {
@@ -79,7 +85,9 @@ int RunWindowed(int argc, char** argv, bool startVisible) {
 int RunHeadless(int argc, char** argv) {
     QCoreApplication application(argc, argv);
     app::StreamPresenter presenter(std::cerr);
-    app::LastBoxMemory boxes(presenter);
+    app::StopFlag stop;
+    app::UiThreadPresenter shown(presenter, stop);
+    app::LastBoxMemory boxes(shown);
     app::BoxNotices notices(boxes);
     int status = StartUpFailed;
     app::RunGuarded(notices, [&] {
@@ -88,13 +96,17 @@ int RunHeadless(int argc, char** argv) {
         app::CycleJournal journal(folders.State, common::ReadSettings(folders.Config), boxes, std::cerr);
         data::TdmAcesso dmAcesso(folders.Config, folders.State, notices);
         // After the database client has put in its own signal handlers, before the first cycle.
-        app::QuitOnSignal quitOnSignal;
+        app::TerminationNotifier termination(stop);
         integration::TdmIntegracao dmIntegracao(dmAcesso, catalogue::Catalogo());
         if (notices.TerminationRequested()) {
             status = RunEventLoop(application, notices);
             return;
         }
-        app::HeadlessTray tray(dmAcesso, dmIntegracao, notices, journal, std::cout);
+        app::HeadlessTray tray(dmAcesso, dmIntegracao, notices, journal, stop, std::cout);
+        QObject::connect(&termination, &app::TerminationNotifier::Signalled, &tray,
+                         [&] { tray.RequestEnd(); });
+        QObject::connect(&tray, &app::HeadlessTray::EndRequested, &application, &QCoreApplication::quit,
+                         Qt::QueuedConnection);
         status = RunEventLoop(application, notices);
     });
     return status;

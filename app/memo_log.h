@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "integration/log_sink.h"
 
 class QPlainTextEdit;
@@ -12,6 +15,8 @@ class MemoLog : public integration::LogSink {
 public:
     explicit MemoLog(QPlainTextEdit& memo) : memo_(memo) {}
     void AddLine(const std::string& line) override;
+    // Several lines appended at once (one paragraph each), as one change of the memo.
+    void AddLines(const std::vector<std::string>& lines);
     void Repaint() override;
 
 private:

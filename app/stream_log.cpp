@@ -5,7 +5,14 @@
 namespace quorvel::app {
 
 void StreamLog::AddLine(const std::string& line) {
-    out_ << DisplayText(line) << '\n' << std::flush;
+    const std::string shown = DisplayText(line);
+    std::lock_guard lock(mutex_);
+    out_ << shown << '\n' << std::flush;
+}
+
+void StreamLog::Repaint() {
+    std::lock_guard lock(mutex_);
+    out_.flush();
 }
 
 }  // namespace quorvel::app

@@ -66,8 +66,13 @@ std::string TdmIntegracao::Parametro(const char* coluna) const {
     return dmAcesso_.ParGeral(coluna);
 }
 
-void TdmIntegracao::ExecutarIntegracao(ProgressPanel& panel, LogSink& log) {
+void TdmIntegracao::ExecutarIntegracao(ProgressPanel& panel, LogSink& log, const CycleStop* parada) {
     ultimoCicloCompleto_ = false;
+    parada_ = parada;
+    struct SoltarParada {
+        const CycleStop*& parada;
+        ~SoltarParada() { parada = nullptr; }
+    } soltarParada{parada_};
     const bool semUrl = Parametro(data::ParGeralUrl).empty();
     const bool semLogin = Parametro(data::ParGeralLogin).empty();
     const bool semSenha = Parametro(data::ParGeralSenha).empty();
@@ -102,10 +107,20 @@ void TdmIntegracao::ExecutarIntegracao(ProgressPanel& panel, LogSink& log) {
     const common::DateTime fimJanela = FimDaJanela(dataCiclo, log);
 
     const int total = static_cast<int>(entidades_.size());
-    for (int i = 0; i < total; ++i) {
-        IntegrarEntidade(entidades_[static_cast<std::size_t>(i)], RotuloEtapa(i + 1, total), panel, fimJanela,
-                         log);
+    try {
+        for (int i = 0; i < total; ++i) {
+            IntegrarEntidade(entidades_[static_cast<std::size_t>(i)], RotuloEtapa(i + 1, total), panel,
+                             fimJanela, log);
+            log.Repaint();
+        }
+    } catch (const CicloInterrompido& interrupcao) {
+        // Nothing of the closing part runs: the sales windows stay where they are and the
+        // records that failed in this cycle are still inside them.
+        log.AddLine(LinhaLog("Integra\xE7\xE3o interrompida a pedido em " + interrupcao.onde +
+                             "; as tabelas n\xE3o conclu\xED"
+                             "das voltam no pr\xF3ximo ciclo"));
         log.Repaint();
+        return;
     }
 
     if (QtdeErros == 0) {
@@ -154,6 +169,7 @@ void TdmIntegracao::AvisarIndicesAusentes(LogSink& log) {
 
 void TdmIntegracao::IntegrarEntidade(const EntityDescriptor& entidade, const std::string& etapa,
                                      ProgressPanel& panel, const common::DateTime& dataCiclo, LogSink& log) {
+    if (ParadaPedida()) throw CicloInterrompido{"etapa " + etapa + ", antes da tabela " + entidade.Tabela};
     const std::int32_t errosAntes = QtdeErros;
     const std::int32_t enviadosAntes = QtdeInserts + QtdeUpdates;
     const std::size_t posicao = QtdePorTabela.size();
@@ -219,6 +235,13 @@ void TdmIntegracao::GravarIntegracao(const std::string& tabela, std::int32_t cod
     dmAcesso_.ExecutarSQL("INSERT INTO INTEGRACAO (    TABELA,    CODIGO,    ID)  VALUES (    " +
                           QuotarSql(tabela) + ", " + "   " + std::to_string(codigo) + ", " + "   " +
                           std::to_string(id) + " )");
+}
+
+std::string TdmIntegracao::PontoDaParada(const std::string& etapa, const char* acao,
+                                         const std::string& tabela, int feitos,
+                                         const std::string& quantidade) {
+    return "etapa " + etapa + ", " + acao + " a tabela " + tabela + ", depois de " + std::to_string(feitos) +
+           " de " + quantidade + " registro(s)";
 }
 
 void TdmIntegracao::RenovarToken() {

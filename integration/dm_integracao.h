@@ -11,6 +11,7 @@
 #include "common/date_time.h"
 #include "data/dm_acesso.h"
 #include "data/rep_padrao_dm.h"
+#include "integration/cycle_stop.h"
 #include "integration/entity_descriptor.h"
 #include "integration/log_sink.h"
 #include "integration/send_outcome.h"
@@ -44,8 +45,10 @@ public:
     std::chrono::minutes LimiteTransacaoLonga{60};
 
     // One cycle. Raises what ends it (database errors of the bookkeeping, the silent abort
-    // of a failed re-login); record-level failures are counted and logged instead.
-    void ExecutarIntegracao(ProgressPanel& panel, LogSink& log);
+    // of a failed re-login); record-level failures are counted and logged instead. A stop
+    // requested through `parada` ends it between two rows with one log line saying where; the
+    // cycle then counts as not complete.
+    void ExecutarIntegracao(ProgressPanel& panel, LogSink& log, const CycleStop* parada = nullptr);
     // Whether the last call of ExecutarIntegracao got past its preconditions and ran to the end.
     bool UltimoCicloCompleto() const { return ultimoCicloCompleto_; }
 
@@ -69,6 +72,14 @@ private:
         std::set<std::int32_t> criacoes;      // failed creations (local keys)
         std::set<std::int32_t> atualizacoes;  // failed updates of sales records (remote identifiers)
     };
+
+    // Raised between rows when a stop was requested; `onde` says where, for the log.
+    struct CicloInterrompido {
+        std::string onde;
+    };
+    bool ParadaPedida() const { return parada_ != nullptr && parada_->Requested(); }
+    static std::string PontoDaParada(const std::string& etapa, const char* acao, const std::string& tabela,
+                                     int feitos, const std::string& quantidade);
 
     // Opens a pass's rows on the row cursor and returns their count as text ("#####" when
     // counting fails).
@@ -96,6 +107,7 @@ private:
     std::set<std::string> transacoesLongasAvisadas_;  // long transactions already logged, still open
     bool avisouSemMonitoramento_ = false;
     bool indicesVerificados_ = false;
+    const CycleStop* parada_ = nullptr;  // set while ExecutarIntegracao runs
 };
 
 }  // namespace quorvel::integration

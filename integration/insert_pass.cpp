@@ -24,6 +24,9 @@ void TdmIntegracao::SincronizarInclusoes(const EntityDescriptor& entidade, const
     std::exception_ptr erroAvanco;
     int n = 0;
     for (std::optional<LinhaLida> linha = LerLinha(linhas, entidade); linha;) {
+        // Between rows no send is in flight: the previous row's exchange and mapping are done.
+        if (ParadaPedida())
+            throw CicloInterrompido{PontoDaParada(etapa, "inserir", entidade.Tabela, n, quantidade)};
         ++n;
         panel.SetCaption("Sicronizar: " + etapa + " -- inserir a tabela: " + entidade.Tabela + " registro " +
                          std::to_string(n) + "/" + quantidade);

@@ -8,17 +8,23 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSystemTrayIcon>
 #include <QTextBlock>
 #include <QTimer>
 
+#include <chrono>
 #include <filesystem>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include "app/application_title.h"
+#include "app/display_text.h"
 #include "app/headless_tray.h"
+#include "app/label_panel.h"
 #include "app/memo_log.h"
 #include "app/status_file.h"
+#include "app/window_feed.h"
 #include "tests/app/gui_application.h"
 #include "tests/app/shell_test_bed.h"
 #include "tests/app/shell_window.h"
@@ -27,9 +33,14 @@
 namespace quorvel::app {
 namespace {
 
+using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::Not;
+
+std::string Utf8(const std::string& cp1252) {
+    return DisplayText(cp1252);
+}
 
 constexpr const char* CycleStart = "Inicio da integra\xC3\xA7\xC3\xA3o";  // UTF-8, as the memo holds it
 
@@ -60,6 +71,9 @@ TEST_F(FrmIntegracaoTest, ComponentsAsTheOperatorKnowsThem) {
 TEST_F(FrmIntegracaoTest, HiddenStartRunsTheFirstCycleBeforeTheWindowIsEverShown) {
     ShellWindow w(bed.Folder(), false);
     TfrmIntegracao& frm = *w.frmIntegracao;
+    EXPECT_TRUE(frm.CycleRunning());
+    EXPECT_FALSE(frm.tmrImpressao->isActive());
+    w.WaitForCycle();
     EXPECT_FALSE(frm.isVisible());
     EXPECT_THAT(w.Log(), HasSubstr(CycleStart));
     EXPECT_EQ(frm.pnlTitulo->text().toStdString(), "Sicronizado 17 entidades!");
@@ -88,6 +102,7 @@ std::string OnlyLogFile(const std::string& folder) {
 TEST_F(FrmIntegracaoTest, EveryLineOfTheMemoIsInTheDailyLogFileAndTheCycleIsRecorded) {
     {
         ShellWindow w(bed.Folder(), false);
+        w.WaitForCycle();
         EXPECT_THAT(w.Log(), HasSubstr(CycleStart));
         EXPECT_EQ(OnlyLogFile(bed.Folder()), w.Log() + "\n");
         EXPECT_THAT(w.journalErrors.str(), IsEmpty());
@@ -106,6 +121,7 @@ TEST_F(FrmIntegracaoTest, VisibleStartRunsNoCycleUntilOnOff) {
     EXPECT_THAT(bed.Service.Requests(), IsEmpty());
 
     frm.btnOnOff->click();
+    w.WaitForCycle();
     EXPECT_THAT(w.Log(), HasSubstr(CycleStart));
     EXPECT_TRUE(frm.tmrImpressao->isActive());
     EXPECT_EQ(bed.Service.Records("moedas").size(), 2u);
@@ -131,6 +147,7 @@ TEST_F(FrmIntegracaoTest, RefusedCheckShowsItsErrorBoxAndTheTimerRunsAgain) {
         ShellTestBed caseBed;
         c.arrange(caseBed);
         ShellWindow w(caseBed.Folder(), false);
+        w.WaitForCycle();
         ASSERT_EQ(w.presenter.boxes.size(), 1u);
         EXPECT_EQ(w.presenter.boxes[0].icon, BoxIcon::Error);
         EXPECT_EQ(w.presenter.boxes[0].caption, "Aviso");
@@ -138,7 +155,10 @@ TEST_F(FrmIntegracaoTest, RefusedCheckShowsItsErrorBoxAndTheTimerRunsAgain) {
             EXPECT_EQ(w.presenter.boxes[0].text, c.message);
         }
         EXPECT_TRUE(w.frmIntegracao->tmrImpressao->isActive());
-        EXPECT_THAT(w.Log(), IsEmpty());
+        // The notice is the log's only line.
+        const std::string only = w.Log();
+        EXPECT_THAT(only, EndsWith(" - " + Utf8(w.presenter.boxes[0].text)));
+        EXPECT_EQ(only.find(" - "), only.size() - Utf8(w.presenter.boxes[0].text).size() - 3);
         EXPECT_THAT(caseBed.Service.Records("moedas"), IsEmpty());
     }
 }
@@ -147,16 +167,110 @@ TEST_F(FrmIntegracaoTest, ErrorEndingTheCycleIsShownInABoxAndTheTimerRunsAgain) 
     ShellWindow w(bed.Folder(), true);
     bed.Database.Execute("DROP TABLE INTEGRACAO_TABELA");
     w.frmIntegracao->btnOnOff->click();
+    w.WaitForCycle();
     ASSERT_EQ(w.presenter.boxes.size(), 1u);
     EXPECT_EQ(w.presenter.boxes[0].icon, BoxIcon::Error);
     EXPECT_EQ(w.presenter.boxes[0].caption, ApplicationTitle);
     EXPECT_THAT(w.presenter.boxes[0].text, HasSubstr("INTEGRACAO_TABELA"));
     EXPECT_TRUE(w.frmIntegracao->tmrImpressao->isActive());
     EXPECT_THAT(w.Log(), Not(HasSubstr("Sicronizado")));
+    EXPECT_THAT(w.Log(), HasSubstr("INTEGRACAO_TABELA"));
+}
+
+// The cycle runs on a worker against a service that answers slowly: the window answers
+// meanwhile, "On/Off" starts nothing more, and "Sair" ends the cycle after the row being sent,
+// leaving the unfinished tables to the next cycle.
+TEST_F(FrmIntegracaoTest, SairDuringALongCycleEndsItAfterTheCurrentRow) {
+    for (int codigo = 3; codigo <= 40; ++codigo) {
+        bed.Database.Execute(
+            "INSERT INTO MOEDA (CODMOEDA, MOE_DESCRICAO, MOE_TIPO, QRV_MODIFICACAO) VALUES (" +
+            std::to_string(codigo) + ", 'Moeda', 'D', DATEADD(-1 HOUR TO CURRENT_TIMESTAMP))");
+    }
+    bed.Service.DelayAnswers(std::chrono::milliseconds(200));
+    ShellWindow w(bed.Folder(), false);
+    TfrmIntegracao& frm = *w.frmIntegracao;
+    ASSERT_TRUE(ProcessEventsUntil([&] { return bed.Service.Records("moedas").size() >= 3; }, 30000));
+
+    bool answered = false;
+    QTimer::singleShot(0, &frm, [&] { answered = true; });
+    EXPECT_TRUE(ProcessEventsUntil([&] { return answered; }, 1000));
+    EXPECT_THAT(w.Log(), HasSubstr("inserir a tabela: MOEDA registro 3/40"));
+    frm.btnOnOff->click();
+    frm.btnOnOff->click();
+
+    frm.Sair1->trigger();
+    EXPECT_TRUE(ProcessEventsUntil([&] { return w.endRequests == 1; }, 1000));
+    EXPECT_FALSE(frm.CycleRunning());
+    EXPECT_FALSE(frm.tmrImpressao->isActive());
+    EXPECT_THAT(w.Log(), HasSubstr("interrompida a pedido em etapa 2/17, inserir a tabela MOEDA"));
+    EXPECT_THAT(w.presenter.boxes, IsEmpty());
+    EXPECT_EQ(bed.Service.LoginCount(), 1);  // the clicks on "On/Off" started no cycle
+
+    // Every record the service created is mapped once; the table's window was not moved.
+    const auto mapped = bed.Database.Query("SELECT COUNT(*) FROM INTEGRACAO WHERE TABELA = 'MOEDA'");
+    EXPECT_EQ(std::stoul(mapped[0][0]), bed.Service.Records("moedas").size());
+    EXPECT_LT(bed.Service.Records("moedas").size(), 40u);
+    EXPECT_THAT(
+        bed.Database.Query("SELECT TABELA FROM INTEGRACAO_TABELA WHERE TABELA IN ('MOEDA', 'PAR_GERAL')"),
+        IsEmpty());
+    EXPECT_THAT(bed.Database.Query("SELECT TABELA FROM INTEGRACAO_TABELA WHERE TABELA = 'RES_CONTROLE'"),
+                Not(IsEmpty()));
+}
+
+// Nobody answers a refused login's box: the next cycles run on time all the same, the box is
+// not shown twice, and each notice is in the log.
+TEST_F(FrmIntegracaoTest, AnUnansweredBoxDoesNotHoldBackTheNextCycle) {
+    bed.Service.FailLogins(true);
+    const auto logins = [&] {
+        std::size_t n = 0;
+        for (const auto& r : bed.Service.Requests()) n += r.Path == "/sessions" ? 1 : 0;
+        return n;
+    };
+    // The first box stays open until two more cycles have tried to log in.
+    ShellWindow* window = nullptr;
+    std::size_t boxesWhileOpen = 0;
+    ShellWindow w(bed.Folder(), false, [&] {
+        if (logins() < 3) return false;
+        boxesWhileOpen = window->presenter.boxes.size();
+        return true;
+    });
+    window = &w;
+    TfrmIntegracao& frm = *w.frmIntegracao;
+    frm.tmrImpressao->setInterval(100);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return logins() >= 3 && w.presenter.open == 0; }, 40000));
+    EXPECT_TRUE(w.presenter.released);
+    EXPECT_EQ(boxesWhileOpen, 1u);  // the same text was not shown again meanwhile
+    // Each refused login is a line of the log, the ones whose box was not shown included.
+    const std::string text = " - " + Utf8(w.presenter.boxes[0].text);
+    const auto noticeLines = [&] {
+        const std::string log = w.Log();
+        std::size_t lines = 0;
+        for (auto at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++lines;
+        return lines;
+    };
+    EXPECT_TRUE(ProcessEventsUntil([&] { return noticeLines() >= 3; }, 5000)) << noticeLines();
+
+    frm.RequestEnd();
+    EXPECT_TRUE(ProcessEventsUntil([&] { return w.endRequests == 1; }, 5000));
+}
+
+TEST_F(FrmIntegracaoTest, LeftClickOnTheTrayIconShowsTheLogAsMostrarLogDoes) {
+    ShellWindow w(bed.Folder(), true);
+    TfrmIntegracao& frm = *w.frmIntegracao;
+    bool shownModally = false;
+    QTimer::singleShot(0, &frm, [&] {
+        shownModally = frm.isVisible() && frm.ShownModally();
+        frm.close();
+    });
+    emit frm.TrayIcon1->activated(QSystemTrayIcon::Trigger);
+    EXPECT_TRUE(shownModally);
+    EXPECT_FALSE(frm.isVisible());
+    EXPECT_EQ(w.endRequests, 0);
 }
 
 TEST_F(FrmIntegracaoTest, SairWhileShownModallyClosesOnlyTheWindow) {
     ShellWindow w(bed.Folder(), false);
+    w.WaitForCycle();
     TfrmIntegracao& frm = *w.frmIntegracao;
     bool wasModal = false;
     QTimer::singleShot(0, &frm, [&] {
@@ -202,10 +316,39 @@ TEST_F(FrmIntegracaoTest, LogKeepsTheMostRecentLines) {
     EXPECT_EQ(memo.document()->lastBlock().text().toStdString(), "linha 20005");
 }
 
+// Lines and captions written by another thread reach the window complete and in order.
+TEST_F(FrmIntegracaoTest, FeedHandsAWorkersLinesToTheWindowInOrder) {
+    ShellWindow w(bed.Folder(), true);
+    QPlainTextEdit& memo = *w.frmIntegracao->memLog;
+    QLabel& label = *w.frmIntegracao->pnlTitulo;
+    MemoLog memoLog(memo);
+    LabelPanel labelPanel(label);
+    WindowFeed feed(memoLog, labelPanel);
+    constexpr int Written = 5000;
+    std::thread writer([&] {
+        for (int i = 1; i <= Written; ++i) {
+            feed.Panel().SetCaption("registro " + std::to_string(i));
+            feed.Log().AddLine("linha " + std::to_string(i));
+        }
+    });
+    ProcessEventsUntil([&] { return memo.blockCount() > 100; }, 10000);
+    writer.join();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return memo.blockCount() >= Written; }, 10000));
+    EXPECT_EQ(memo.blockCount(), Written);
+    int expected = 1;
+    for (QTextBlock b = memo.document()->firstBlock(); b.isValid(); b = b.next(), ++expected) {
+        ASSERT_EQ(b.text().toStdString(), "linha " + std::to_string(expected));
+    }
+    EXPECT_EQ(label.text().toStdString(), "registro 5000");
+    EXPECT_EQ(feed.Panel().Caption(), "registro 5000");
+}
+
 TEST_F(FrmIntegracaoTest, HeadlessTrayRunsTheSameCycleWithTheLogOnItsStream) {
     ShellWindow checks(bed.Folder(), true);  // only for its data modules and recorded boxes
     std::ostringstream out;
-    HeadlessTray tray(*checks.dmAcesso, *checks.dmIntegracao, checks.notices, *checks.journal, out);
+    HeadlessTray tray(*checks.dmAcesso, *checks.dmIntegracao, checks.notices, *checks.journal, checks.stop,
+                      out);
+    ProcessEventsUntil([&] { return !tray.CycleRunning(); }, 60000);
     EXPECT_THAT(out.str(), HasSubstr(CycleStart));
     EXPECT_THAT(out.str(), HasSubstr("Qtde de Inserts.: 3\n"));
     EXPECT_TRUE(tray.tmrImpressao->isActive());

@@ -231,6 +231,54 @@ TEST_F(ReferenceCycle, AFailedCreationIsLoggedHoldsTheWindowAndIsCreatedNextCycl
     EXPECT_NE(ParvDataIntegracao(), "");
 }
 
+// Asks the cycle to stop once the service has received `after` data requests.
+struct StopAfterRequests : CycleStop {
+    StopAfterRequests(const SyncFixture& fixture, std::size_t after) : f(fixture), n(after) {}
+    bool Requested() const override { return f.DataRequests().size() >= n; }
+    const SyncFixture& f;
+    std::size_t n;
+};
+
+TEST_F(ReferenceCycle, AStoppedCycleEndsBetweenRowsAndTheUnfinishedTablesComeBackWhole) {
+    ArrangeRows();
+    const StopAfterRequests afterTwo(f, 2);
+    f.RunCycle(&afterTwo);
+    EXPECT_EQ(Paths(), (std::vector<std::string>{"POST /rescontroles", "POST /moedas"}));
+    EXPECT_FALSE(f.dmIntegracao->UltimoCicloCompleto());
+    const auto m = f.log.Messages();
+    EXPECT_EQ(m.back(),
+              "Integra\xE7\xE3o interrompida a pedido em etapa 2/6, inserir a tabela MOEDA, depois de 1 de 2 "
+              "registro(s); as tabelas n\xE3o conclu\xED"
+              "das voltam no pr\xF3ximo ciclo");
+    EXPECT_EQ(Count(m, "Qtde de Erros...: 0"), 0);
+    // The row whose exchange was answered is mapped; its table and the later ones keep no time.
+    EXPECT_GE(RemoteId("MOEDA", 1), 1000);
+    EXPECT_EQ(f.IntegrationTimes("RES_CONTROLE").size(), 1u);
+    for (const char* tabela : {"MOEDA", "FORMAPAGAMENTO", "BANCO"}) {
+        EXPECT_TRUE(f.IntegrationTimes(tabela).empty()) << tabela;
+    }
+    EXPECT_EQ(ParvDataIntegracao(), "");
+
+    // A stop already requested when the cycle starts sends nothing.
+    const StopAfterRequests atOnce(f, 0);
+    f.ClearRequests();
+    f.RunCycle(&atOnce);
+    EXPECT_TRUE(f.DataRequests().empty());
+    EXPECT_EQ(f.log.Messages().back(),
+              "Integra\xE7\xE3o interrompida a pedido em etapa 1/6, antes da tabela RES_CONTROLE; as tabelas "
+              "n\xE3o conclu\xED"
+              "das voltam no pr\xF3ximo ciclo");
+
+    f.ClearRequests();
+    f.RunCycle();
+    EXPECT_TRUE(f.dmIntegracao->UltimoCicloCompleto());
+    EXPECT_EQ(f.dmIntegracao->QtdeErros, 0);
+    EXPECT_EQ(f.service.Records("moedas").size(), 2u);
+    EXPECT_EQ(f.service.Records("rescontroles").size(), 1u);
+    EXPECT_EQ(f.Mapping("MOEDA").at(1).size(), 1u);
+    EXPECT_EQ(f.IntegrationTimes("BANCO").size(), 1u);
+}
+
 TEST_F(ReferenceCycle, AFailedUpdateHoldsTheWindowAndIsSentAgain) {
     ArrangeRows();
     f.RunCycle();

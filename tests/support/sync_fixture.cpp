@@ -57,7 +57,7 @@ void SyncFixture::NextSecond() {
     }
 }
 
-void SyncFixture::RunCycle() {
+void SyncFixture::RunCycle(const integration::CycleStop* parada) {
     if (!dmAcesso) Start();
     NextSecond();
     log = RecordingLog();
@@ -68,7 +68,7 @@ void SyncFixture::RunCycle() {
                                       dmAcesso->ParGeral("PARG_BALCORA_SENHA"), token);
         dmAcesso->TrocarToken(token);
     }
-    dmIntegracao->ExecutarIntegracao(log, log);
+    dmIntegracao->ExecutarIntegracao(log, log, parada);
 }
 
 void SyncFixture::ExecuteKeepingTimes(const std::string& sql) {

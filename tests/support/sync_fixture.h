@@ -54,7 +54,7 @@ public:
     // Window bounds are whole seconds, so a row changed in the cycle time's own second belongs
     // to the next window: the cycle starts in a second of its own, after every change arranged
     // before the call, as cycles ten minutes apart do.
-    void RunCycle();
+    void RunCycle(const integration::CycleStop* parada = nullptr);
     // Returns at the start of the next second of the local clock.
     static void NextSecond();
     // Writes a statement on the fixture's own connection, with the modification-time triggers

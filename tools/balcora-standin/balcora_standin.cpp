@@ -204,6 +204,8 @@ void BalcoraStandin::Handle(const httplib::Request& request, httplib::Response& 
             if (!IsServerAddedHeader(name)) recorded.Headers.emplace_back(name, value);
         requests.push_back(std::move(recorded));
     }
+    if (const int delay = answerDelayMs; delay > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(delay));
     response.status = answer.Status;
     if (!answer.Location.empty()) response.set_header("Location", answer.Location);
     switch (answer.Delivery) {

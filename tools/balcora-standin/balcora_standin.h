@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <map>
 #include <memory>
@@ -85,6 +86,9 @@ public:
     // Serves every address also under this first path segment ("v2": "/v2/moedas/12" is served as
     // "/moedas/12"), as a service that moved its interface does; the log keeps the full path.
     void ServeAlsoUnder(std::string segment);
+    // Holds every answer back this long after the request was served (a slow service or
+    // network); the request is recorded and its effect made before the wait. Zero: no wait.
+    void DelayAnswers(std::chrono::milliseconds delay) { answerDelayMs = static_cast<int>(delay.count()); }
 
 private:
     struct Answer {
@@ -118,6 +122,7 @@ private:
     std::string alias;
 
     std::atomic<std::size_t> connections{0};
+    std::atomic<int> answerDelayMs{0};
 
     // Only Start and Stop touch these; they are not meant to race each other.
     std::unique_ptr<httplib::Server> server;
