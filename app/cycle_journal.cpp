@@ -107,6 +107,7 @@ void CycleJournal::RecordNotRun(std::int64_t start, const std::string& error) {
 void CycleJournal::Record(CycleRecord record) {
     record.End = clock_();
     record.NextCycleDue = record.End + CyclePauseSeconds;
+    lastRecord_ = record;
     try {
         WriteStatusFile(statusPath_, record);
     } catch (const common::Exception& error) {

@@ -48,6 +48,10 @@ public:
     static std::string LogFolder(const std::string& stateFolder, const common::Settings& settings);
     static std::int64_t SystemSeconds();
 
+    // The record of the last cycle or run recorded. A cycle on a worker thread: read it only once
+    // the worker has ended.
+    const CycleRecord& LastRecord() const { return lastRecord_; }
+
 private:
     void Record(CycleRecord record);
 
@@ -57,6 +61,7 @@ private:
     std::ostream& errors_;
     Clock clock_;
     bool statusFailureReported_ = false;
+    CycleRecord lastRecord_;
 };
 
 }  // namespace quorvel::app

@@ -13,7 +13,6 @@
 #include <QVBoxLayout>
 
 #include "app/application_title.h"
-#include "app/cycle_timer.h"
 #include "app/display_text.h"
 #include "app/handler_guard.h"
 #include "app/tray_icon_image.h"
@@ -52,15 +51,16 @@ TfrmIntegracao::TfrmIntegracao(data::TdmAcesso& dmAcesso, integration::TdmIntegr
     feed_ = std::make_unique<WindowFeed>(*memoLog_, *panel_);
     log_ = std::make_unique<LogFanOut>(
         std::initializer_list<integration::LogSink*>{&feed_->Log(), &journal_.LogFile()});
-    runner_ = std::make_unique<CycleRunner>(notices_, stop_);
-    connect(runner_.get(), &CycleRunner::Finished, this, [this] { CycleFinished(); });
+    connect(schedule_.get(), &CycleSchedule::CycleStarted, this, [this] { tray_->CycleStarted(); });
+    connect(schedule_.get(), &CycleSchedule::CycleEnded, this, [this] { CycleFinished(); });
+    connect(schedule_.get(), &CycleSchedule::EndRequested, this, &TfrmIntegracao::EndRequested);
     notices_.SetLog(log_.get());
     Dispatch([this] { FormCreate(); });
 }
 
 TfrmIntegracao::~TfrmIntegracao() {
     // The worker writes to the feed and raises notices until it has ended.
-    runner_.reset();
+    schedule_.reset();
     notices_.SetLog(nullptr);
 }
 
@@ -95,17 +95,19 @@ void TfrmIntegracao::BuildComponents() {
     Sair1 = PopupMenu1->addAction(QStringLiteral("Sair"));
 
     TrayIcon1 = new QSystemTrayIcon(TrayIconImage(), this);
-    TrayIcon1->setToolTip(Text(ApplicationTitle));
     TrayIcon1->setContextMenu(PopupMenu1);
     // Without a tray host the icon would be silently invisible; the program runs all the same.
     if (QSystemTrayIcon::isSystemTrayAvailable()) TrayIcon1->show();
 
-    tmrImpressao = NewCycleTimer(this);
+    schedule_ = std::make_unique<CycleSchedule>(notices_, stop_, [this] {
+        journal_.RunCycle(dmAcesso_, dmIntegracao_, feed_->Panel(), *log_, &stop_);
+    });
+    tmrImpressao = schedule_->Timer();
+    tray_ = std::make_unique<TrayIndicator>(*TrayIcon1, *tmrImpressao);
 
     connect(btnOnOff, &QPushButton::clicked, this, [this] { Dispatch([this] { btnOnOffClick(); }); });
     connect(MostrarLog1, &QAction::triggered, this, [this] { Dispatch([this] { MostrarLog1Click(); }); });
     connect(Sair1, &QAction::triggered, this, [this] { Dispatch([this] { Sair1Click(); }); });
-    connect(tmrImpressao, &QTimer::timeout, this, [this] { Dispatch([this] { tmrImpressaoTimer(); }); });
     connect(TrayIcon1, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger) Dispatch([this] { TrayIcon1Click(); });
     });
@@ -159,13 +161,7 @@ void TfrmIntegracao::TrayIcon1Click() {
 }
 
 void TfrmIntegracao::RequestEnd() {
-    ending_ = true;
-    tmrImpressao->stop();
-    if (!runner_->Running()) {
-        emit EndRequested();
-        return;
-    }
-    stop_.Request();
+    schedule_->RequestEnd();
 }
 
 void TfrmIntegracao::closeEvent(QCloseEvent* event) {
@@ -179,17 +175,13 @@ void TfrmIntegracao::closeEvent(QCloseEvent* event) {
 }
 
 void TfrmIntegracao::tmrImpressaoTimer() {
-    // Clicks on "On/Off" during a cycle start nothing: one cycle at a time.
-    if (ending_ || runner_->Running()) return;
-    tmrImpressao->stop();
-    runner_->Start([this] { journal_.RunCycle(dmAcesso_, dmIntegracao_, feed_->Panel(), *log_, &stop_); });
+    schedule_->Start();
 }
 
 void TfrmIntegracao::CycleFinished() {
-    // The next cycle is counted from the end of this one, whatever happened in it.
-    if (!ending_) tmrImpressao->start();
+    // A cycle stopped because the program ends tells nothing about the synchronisation.
+    if (!schedule_->Ending()) tray_->CycleEnded(journal_.LastRecord());
     emit CycleEnded();
-    if (ending_) emit EndRequested();
 }
 
 }  // namespace quorvel::app

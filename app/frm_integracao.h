@@ -7,11 +7,12 @@
 
 #include "app/box_notices.h"
 #include "app/cycle_journal.h"
-#include "app/cycle_runner.h"
+#include "app/cycle_schedule.h"
 #include "app/label_panel.h"
 #include "app/log_fan_out.h"
 #include "app/memo_log.h"
 #include "app/stop_flag.h"
+#include "app/tray_indicator.h"
 #include "app/window_feed.h"
 #include "data/dm_acesso.h"
 #include "integration/dm_integracao.h"
@@ -29,10 +30,10 @@ class QTimer;
 namespace quorvel::app {
 
 // The main window: log memo, progress line, "On/Off" button, tray icon with its menu and the
-// ten-minute cycle timer. Constructing it runs FormCreate (in a hidden start: the first cycle).
-// Every event handler runs guarded: the silent abort ends it quietly, other errors go to the
-// error display. The timer's body (checks, login, cycle) runs on a worker thread, one at a
-// time; its log lines and captions reach the window through a feed, its notices through the
+// ten-minute cycle timer. The tray icon tells the state of the cycles (TrayIndicator). Constructing it runs
+// FormCreate (in a hidden start: the first cycle). Every event handler runs guarded: the silent abort ends it
+// quietly, other errors go to the error display. The timer's body (checks, login, cycle) runs on a worker
+// thread, one at a time; its log lines and captions reach the window through a feed, its notices through the
 // notices' presenter (which must show a worker's boxes on the UI thread), and each notice is
 // also written to the log.
 class TfrmIntegracao : public QWidget {
@@ -69,7 +70,8 @@ public:
     void RequestEnd();
 
     bool ShownModally() const { return modalLoop_ != nullptr; }
-    bool CycleRunning() const { return runner_->Running(); }
+    bool CycleRunning() const { return schedule_->Running(); }
+    const TrayIndicator& Tray() const { return *tray_; }
     // Shows in the window what the running cycle has written so far.
     void FlushLog() { feed_->Flush(); }
 
@@ -94,14 +96,14 @@ private:
     BoxNotices& notices_;
     StopFlag& stop_;
     const bool startVisible_;
-    bool ending_ = false;
     QEventLoop* modalLoop_ = nullptr;
     CycleJournal& journal_;
     std::unique_ptr<MemoLog> memoLog_;
     std::unique_ptr<LogFanOut> log_;
     std::unique_ptr<LabelPanel> panel_;
     std::unique_ptr<WindowFeed> feed_;
-    std::unique_ptr<CycleRunner> runner_;
+    std::unique_ptr<CycleSchedule> schedule_;
+    std::unique_ptr<TrayIndicator> tray_;
 };
 
 }  // namespace quorvel::app

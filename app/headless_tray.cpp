@@ -1,8 +1,5 @@
 #include "app/headless_tray.h"
 
-#include <QTimer>
-
-#include "app/cycle_timer.h"
 #include "app/handler_guard.h"
 
 namespace quorvel::app {
@@ -17,14 +14,11 @@ HeadlessTray::HeadlessTray(data::TdmAcesso& dmAcesso, integration::TdmIntegracao
       stop_(stop),
       screen_(logStream),
       log_{&screen_, &journal_.LogFile()} {
-    tmrImpressao = NewCycleTimer(this);
-    runner_ = std::make_unique<CycleRunner>(notices_, stop_);
-    connect(runner_.get(), &CycleRunner::Finished, this, [this] {
-        if (!ending_) tmrImpressao->start();
-        emit CycleEnded();
-        if (ending_) emit EndRequested();
-    });
-    connect(tmrImpressao, &QTimer::timeout, this, [this] { Dispatch([this] { tmrImpressaoTimer(); }); });
+    schedule_ = std::make_unique<CycleSchedule>(
+        notices_, stop_, [this] { journal_.RunCycle(dmAcesso_, dmIntegracao_, panel_, log_, &stop_); });
+    tmrImpressao = schedule_->Timer();
+    connect(schedule_.get(), &CycleSchedule::CycleEnded, this, &HeadlessTray::CycleEnded);
+    connect(schedule_.get(), &CycleSchedule::EndRequested, this, &HeadlessTray::EndRequested);
     notices_.SetLog(&log_);
     Dispatch([this] {
         dmAcesso_.ReabrirParametroGeral();
@@ -33,7 +27,7 @@ HeadlessTray::HeadlessTray(data::TdmAcesso& dmAcesso, integration::TdmIntegracao
 }
 
 HeadlessTray::~HeadlessTray() {
-    runner_.reset();
+    schedule_.reset();
     notices_.SetLog(nullptr);
 }
 
@@ -42,19 +36,11 @@ void HeadlessTray::Dispatch(const std::function<void()>& handler) {
 }
 
 void HeadlessTray::tmrImpressaoTimer() {
-    if (ending_ || runner_->Running()) return;
-    tmrImpressao->stop();
-    runner_->Start([this] { journal_.RunCycle(dmAcesso_, dmIntegracao_, panel_, log_, &stop_); });
+    schedule_->Start();
 }
 
 void HeadlessTray::RequestEnd() {
-    ending_ = true;
-    tmrImpressao->stop();
-    if (!runner_->Running()) {
-        emit EndRequested();
-        return;
-    }
-    stop_.Request();
+    schedule_->RequestEnd();
 }
 
 }  // namespace quorvel::app

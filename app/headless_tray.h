@@ -9,7 +9,7 @@
 #include "app/box_notices.h"
 #include "app/caption_panel.h"
 #include "app/cycle_journal.h"
-#include "app/cycle_runner.h"
+#include "app/cycle_schedule.h"
 #include "app/log_fan_out.h"
 #include "app/stop_flag.h"
 #include "app/stream_log.h"
@@ -37,7 +37,7 @@ public:
     void tmrImpressaoTimer();
     // As the window's: a running cycle stops after its current row, then EndRequested.
     void RequestEnd();
-    bool CycleRunning() const { return runner_->Running(); }
+    bool CycleRunning() const { return schedule_->Running(); }
 
 signals:
     void EndRequested();
@@ -51,11 +51,10 @@ private:
     BoxNotices& notices_;
     CycleJournal& journal_;
     StopFlag& stop_;
-    bool ending_ = false;
     StreamLog screen_;
     LogFanOut log_;
     CaptionPanel panel_;
-    std::unique_ptr<CycleRunner> runner_;
+    std::unique_ptr<CycleSchedule> schedule_;
 };
 
 }  // namespace quorvel::app

@@ -1,28 +1,39 @@
 #include "app/tray_icon_image.h"
 
-#include <QColor>
-#include <QFont>
 #include <QPainter>
 #include <QPixmap>
+#include <QSvgRenderer>
 
 namespace quorvel::app {
 
-QIcon TrayIconImage() {
-    QPixmap image(32, 32);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setBrush(QColor(0x1F, 0x5F, 0x9F));
-    painter.setPen(Qt::NoPen);
-    painter.drawRoundedRect(1, 1, 30, 30, 6, 6);
-    QFont font = painter.font();
-    font.setBold(true);
-    font.setPixelSize(22);
-    painter.setFont(font);
-    painter.setPen(Qt::white);
-    painter.drawText(image.rect(), Qt::AlignCenter, QStringLiteral("Q"));
-    painter.end();
-    return QIcon(image);
+namespace {
+
+QString ImageFile(TrayState state) {
+    switch (state) {
+        case TrayState::Clean: return QStringLiteral(":/icons/tray-clean.svg");
+        case TrayState::Running: return QStringLiteral(":/icons/tray-running.svg");
+        case TrayState::RecordErrors: return QStringLiteral(":/icons/tray-errors.svg");
+        case TrayState::NotRun: return QStringLiteral(":/icons/tray-not-run.svg");
+    }
+    return {};
+}
+
+}  // namespace
+
+QIcon TrayIconImage(TrayState state) {
+    // Rendered here rather than through an icon engine plugin, so that nothing depends on which
+    // plugins are installed beside the Qt libraries.
+    QSvgRenderer renderer(ImageFile(state));
+    QIcon icon;
+    for (const int size : {16, 22, 24, 32, 48, 64}) {
+        QPixmap image(size, size);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        renderer.render(&painter);
+        painter.end();
+        icon.addPixmap(image);
+    }
+    return icon;
 }
 
 }  // namespace quorvel::app

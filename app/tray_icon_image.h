@@ -2,9 +2,13 @@
 
 #include <QIcon>
 
+#include "app/tray_status.h"
+
 namespace quorvel::app {
 
-// The program's 32 x 32 icon, drawn at run time so the program carries no image files.
-QIcon TrayIconImage();
+// The program's icon in one of the tray's states (app/icons/tray-*.svg, built into the
+// program), rendered at the sizes tray hosts and window decorations ask for. The clean state's
+// is the program's own icon.
+QIcon TrayIconImage(TrayState state = TrayState::Clean);
 
 }  // namespace quorvel::app

@@ -1,0 +1,93 @@
+#include "app/tray_status.h"
+
+#include <ctime>
+
+#include "app/application_title.h"
+#include "app/ciclo_command.h"
+#include "app/display_text.h"
+
+namespace quorvel::app {
+
+namespace {
+
+// A last error longer than this is cut in the tooltip and the notification: the log has it whole.
+constexpr std::size_t ErrorTextLimit = 120;
+
+std::string LocalTime(std::int64_t seconds) {
+    const std::time_t time = static_cast<std::time_t>(seconds);
+    std::tm local{};
+    localtime_r(&time, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%d/%m/%Y %H:%M:%S", &local);
+    return text;
+}
+
+std::string Shortened(const std::string& utf8) {
+    if (utf8.size() <= ErrorTextLimit) return utf8;
+    std::size_t cut = ErrorTextLimit;
+    // Never in the middle of a character: back off continuation bytes.
+    while (cut > 0 && (static_cast<unsigned char>(utf8[cut]) & 0xC0) == 0x80) --cut;
+    return utf8.substr(0, cut) + "...";
+}
+
+TrayState StateOf(const CycleRecord& record) {
+    switch (record.ExitStatus) {
+        case CicloClean: return TrayState::Clean;
+        case CicloRecordErrors: return TrayState::RecordErrors;
+        default: return TrayState::NotRun;
+    }
+}
+
+}  // namespace
+
+void TrayStatus::CycleStarted(std::int64_t now) {
+    running_ = true;
+    runningSince_ = now;
+}
+
+std::optional<TrayNotification> TrayStatus::CycleEnded(const CycleRecord& record,
+                                                       std::optional<std::int64_t> nextCycle) {
+    const TrayState previous = last_;
+    running_ = false;
+    last_ = StateOf(record);
+    record_ = record;
+    nextCycle_ = nextCycle;
+    if (last_ == previous || last_ == TrayState::Clean) return std::nullopt;
+
+    TrayNotification note;
+    note.Title = DisplayText(ApplicationTitle);
+    const std::string why = record.LastError.empty() ? "" : ": " + Shortened(record.LastError);
+    if (last_ == TrayState::NotRun) {
+        note.Critical = true;
+        note.Text = "O ciclo n\xC3\xA3o p\xC3\xB4" "de ser executado" + why;
+    } else {
+        note.Text = "Ciclo terminado com " + std::to_string(record.Errors) + " registro(s) com erro" + why;
+    }
+    return note;
+}
+
+std::string TrayStatus::ToolTip() const {
+    std::string tip = DisplayText(ApplicationTitle);
+    if (!record_) {
+        tip += "\nNenhum ciclo terminado ainda";
+    } else {
+        tip += "\n\xC3\x9Altimo ciclo: " + LocalTime(record_->End);
+        switch (last_) {
+            case TrayState::Clean: tip += ", sem erros"; break;
+            case TrayState::RecordErrors: tip += ", com erros"; break;
+            default: tip += ", n\xC3\xA3o executado"; break;
+        }
+        tip += "\nInserts: " + std::to_string(record_->Inserts) + ", Updates: " +
+               std::to_string(record_->Updates) + ", Erros: " + std::to_string(record_->Errors);
+        if (last_ != TrayState::Clean && !record_->LastError.empty())
+            tip += "\n" + Shortened(record_->LastError);
+    }
+    if (running_) {
+        tip += "\nCiclo em andamento desde " + LocalTime(runningSince_);
+    } else if (nextCycle_) {
+        tip += "\nPr\xC3\xB3ximo ciclo: " + LocalTime(*nextCycle_);
+    }
+    return tip;
+}
+
+}  // namespace quorvel::app
