@@ -14,6 +14,7 @@
 #include "integration/cycle_stop.h"
 #include "integration/entity_descriptor.h"
 #include "integration/log_sink.h"
+#include "integration/row_ahead.h"
 #include "integration/send_outcome.h"
 #include "integration/token_renewal.h"
 #include "rest/rest_client.h"
@@ -84,6 +85,26 @@ private:
     // Opens a pass's rows on the row cursor and returns their count as text ("#####" when
     // counting fails).
     std::string AbrirLinhas(const std::string& sql);
+    // What a pass does with each of its rows. Troca runs on a sending thread and reads nothing
+    // but the row and the texts handed to it; every other part runs on the pass's thread.
+    struct PassoLinhas {
+        bool atualizacao = false;  // the update pass; otherwise the insert pass
+        std::string quantidade;    // the rows' count as the pass logged it
+        // The row's exchange with this token; answers the created record's identifier (0 for an update).
+        std::function<std::int32_t(const LinhaLida& linha, const std::string& token)> troca;
+        // Row n is next: its caption, and its log line where the pass writes one.
+        std::function<void(int n)> aoIniciar;
+        // The exchange went through; inside the row's protected send, so what this raises fails the row.
+        std::function<void(const LinhaLida& linha, std::int32_t id)> aoEnviar;
+        std::function<void()> aoRenovar;  // after a renewal of the token, before the resend
+        // The row failed: its log lines. The pass's helper counts the error and records the failure.
+        std::function<void(const LinhaLida& linha, const ResultadoEnvio& r)> aoFalhar;
+    };
+    // Sends the rows opened by AbrirLinhas one after another. Each row's request goes out on a
+    // sending thread while the next row is read; the row is done (its mapping written, its
+    // failure logged) before the next request starts. A stop requested between rows ends the
+    // pass there.
+    void EnviarLinhas(const EntityDescriptor& entidade, const std::string& etapa, const PassoLinhas& passo);
     // Runs one row's protected send; a refused token is renewed and the row sent once more
     // while the pass's renewal policy allows. `aoRenovar` runs after each renewal.
     ResultadoEnvio EnviarLinha(RenovacaoToken& renovacao, const std::function<void()>& envio,
