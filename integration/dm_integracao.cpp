@@ -102,7 +102,7 @@ void TdmIntegracao::ExecutarIntegracao(ProgressPanel& panel, LogSink& log, const
 
     log.AddLine(LinhaLog(std::string(65, '*')));
     log.AddLine(LinhaLog("Inicio da integra\xE7\xE3o"));
-    AvisarIndicesAusentes(log);
+    AvisarSobreIndices(log);
     // What records the windows' end records this bound; the log keeps the cycle time.
     const common::DateTime fimJanela = FimDaJanela(dataCiclo, log);
 
@@ -151,20 +151,42 @@ void TdmIntegracao::ExecutarIntegracao(ProgressPanel& panel, LogSink& log, const
     ultimoCicloCompleto_ = true;
 }
 
-void TdmIntegracao::AvisarIndicesAusentes(LogSink& log) {
-    if (indicesVerificados_) return;
-    indicesVerificados_ = true;
-    std::vector<std::string> ausentes;
-    try {
-        ausentes = IndicesAusentes(dmAcesso_.sqlVariant, entidades_);
-    } catch (const common::Exception&) {
-        return;  // advice only: a database that does not let us read its catalogue gets none
-    }
-    if (ausentes.empty()) return;
+namespace {
+
+std::string Lista(const std::vector<std::string>& nomes) {
     std::string lista;
-    for (const std::string& indice : ausentes) lista += (lista.empty() ? "" : ", ") + indice;
-    log.AddLine(
-        LinhaLog("Aviso: faltam \xEDndices no banco; sem eles cada ciclo l\xEA tabelas inteiras: " + lista));
+    for (const std::string& nome : nomes) lista += (lista.empty() ? "" : ", ") + nome;
+    return lista;
+}
+
+}  // namespace
+
+void TdmIntegracao::AvisarSobreIndices(LogSink& log) {
+    // Advice only: a database that does not let us read its catalogue gets none.
+    if (!indicesVerificados_) {
+        indicesVerificados_ = true;
+        try {
+            if (const auto ausentes = IndicesAusentes(dmAcesso_.sqlVariant, entidades_); !ausentes.empty())
+                log.AddLine(LinhaLog(
+                    "Aviso: faltam \xEDndices no banco; sem eles cada ciclo l\xEA tabelas inteiras: " +
+                    Lista(ausentes)));
+        } catch (const common::Exception&) {
+        }
+    }
+    // INTEGRACAO grows from nothing with every record created: its statistics go stale while
+    // the program runs, so this is looked at every cycle until it has been said once.
+    if (estatisticasAvisadas_) return;
+    try {
+        if (const auto desatualizados = IndicesSemEstatisticas(dmAcesso_.sqlVariant);
+            !desatualizados.empty()) {
+            estatisticasAvisadas_ = true;
+            log.AddLine(LinhaLog(
+                "Aviso: \xEDndices de INTEGRACAO com estat\xEDsticas desatualizadas; cada ciclo l\xEA "
+                "todos os mapeamentos at\xE9 que sejam recalculadas (SET STATISTICS INDEX): " +
+                Lista(desatualizados)));
+        }
+    } catch (const common::Exception&) {
+    }
 }
 
 void TdmIntegracao::IntegrarEntidade(const EntityDescriptor& entidade, const std::string& etapa,

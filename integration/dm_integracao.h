@@ -113,9 +113,10 @@ private:
     void ReenviarFalhas(LogSink& log);
     std::set<std::int32_t> ChavesParaReenviar(const EntityDescriptor& entidade);
     void RenovarToken();
-    // Once per module: names in the log the indexes a cycle with nothing to send would need and
-    // the database lacks. The program never creates them.
-    void AvisarIndicesAusentes(LogSink& log);
+    // Names in the log, once per module each, the indexes a cycle with nothing to send would
+    // need and the database lacks, and those whose statistics are stale. The program never
+    // creates indexes nor computes their statistics.
+    void AvisarSobreIndices(LogSink& log);
     std::string Parametro(const char* coluna) const;
     // The windows' upper bound: the cycle time, or the start of the oldest transaction of another
     // attachment that is writing rows this cycle cannot see yet. Logs what limits it.
@@ -128,6 +129,7 @@ private:
     std::set<std::string> transacoesLongasAvisadas_;  // long transactions already logged, still open
     bool avisouSemMonitoramento_ = false;
     bool indicesVerificados_ = false;
+    bool estatisticasAvisadas_ = false;
     const CycleStop* parada_ = nullptr;  // set while ExecutarIntegracao runs
 };
 

@@ -15,4 +15,10 @@ namespace quorvel::integration {
 std::vector<std::string> IndicesAusentes(data::SqlQuery& consulta,
                                          const std::vector<EntityDescriptor>& entidades);
 
+// INTEGRACAO's indexes for the mapping look-ups whose statistics were computed while it was
+// much smaller (or never: an index made on the empty table keeps none until they are computed
+// again). The database then plans the update selects as if INTEGRACAO held a handful of rows
+// and reads all of a table's mappings every cycle. Nothing is named below ten thousand rows.
+std::vector<std::string> IndicesSemEstatisticas(data::SqlQuery& consulta);
+
 }  // namespace quorvel::integration

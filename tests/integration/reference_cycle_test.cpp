@@ -420,5 +420,29 @@ TEST_F(ReferenceCycle, MissingWindowIndexesAreNamedOnceAndNothingElseChanges) {
     EXPECT_EQ(Count(f.log.Messages(), aviso), 0);
 }
 
+TEST_F(ReferenceCycle, StaleMappingStatisticsAreNamedOnceWhileTheyLast) {
+    ArrangeRows();
+    // Ten thousand mappings of a table nobody synchronises: INTEGRACAO's index, made on the empty
+    // table, still has no statistics.
+    f.db.Execute(
+        "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 10000) DO BEGIN "
+        "INSERT INTO INTEGRACAO (TABELA, CODIGO, ID) VALUES ('ANTIGA', :I, :I); I = I + 1; END END");
+    const std::string aviso =
+        "Aviso: \xEDndices de INTEGRACAO com estat\xEDsticas desatualizadas; cada ciclo l\xEA todos os "
+        "mapeamentos at\xE9 que sejam recalculadas (SET STATISTICS INDEX): IDX_INTEGRACAO_TABELA_CODIGO";
+
+    f.RunCycle();
+    EXPECT_EQ(f.dmIntegracao->QtdeInserts, 7);
+    EXPECT_EQ(Count(f.log.Messages(), aviso), 1);
+    f.RunCycle();
+    EXPECT_EQ(Count(f.log.Messages(), aviso), 0);
+
+    // Computed again, they are current: a new module says nothing.
+    f.db.Execute("SET STATISTICS INDEX IDX_INTEGRACAO_TABELA_CODIGO");
+    f.Start();
+    f.RunCycle();
+    EXPECT_EQ(Count(f.log.Messages(), aviso), 0);
+}
+
 }  // namespace
 }  // namespace quorvel::integration
