@@ -14,7 +14,8 @@ CycleSchedule::CycleSchedule(ErrorDisplay& errorDisplay, StopFlag& stop, std::fu
       body_(std::move(body)),
       timer_(NewCycleTimer(this)),
       runner_(std::make_unique<CycleRunner>(errorDisplay, stop)) {
-    connect(timer_, &QTimer::timeout, this, [this, &errorDisplay] { RunGuarded(errorDisplay, [this] { Start(); }); });
+    connect(timer_, &QTimer::timeout, this,
+            [this, &errorDisplay] { RunGuarded(errorDisplay, [this] { Start(); }); });
     connect(runner_.get(), &CycleRunner::Finished, this, [this] {
         if (!ending_) timer_->start();
         emit CycleEnded();

@@ -59,7 +59,10 @@ std::optional<TrayNotification> TrayStatus::CycleEnded(const CycleRecord& record
     const std::string why = record.LastError.empty() ? "" : ": " + Shortened(record.LastError);
     if (last_ == TrayState::NotRun) {
         note.Critical = true;
-        note.Text = "O ciclo n\xC3\xA3o p\xC3\xB4" "de ser executado" + why;
+        note.Text =
+            "O ciclo n\xC3\xA3o p\xC3\xB4"
+            "de ser executado" +
+            why;
     } else {
         note.Text = "Ciclo terminado com " + std::to_string(record.Errors) + " registro(s) com erro" + why;
     }
@@ -77,8 +80,9 @@ std::string TrayStatus::ToolTip() const {
             case TrayState::RecordErrors: tip += ", com erros"; break;
             default: tip += ", n\xC3\xA3o executado"; break;
         }
-        tip += "\nInserts: " + std::to_string(record_->Inserts) + ", Updates: " +
-               std::to_string(record_->Updates) + ", Erros: " + std::to_string(record_->Errors);
+        tip += "\nInserts: " + std::to_string(record_->Inserts) +
+               ", Updates: " + std::to_string(record_->Updates) +
+               ", Erros: " + std::to_string(record_->Errors);
         if (last_ != TrayState::Clean && !record_->LastError.empty())
             tip += "\n" + Shortened(record_->LastError);
     }

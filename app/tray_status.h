@@ -32,7 +32,8 @@ public:
     void CycleStarted(std::int64_t now);
     // The cycle recorded in `record` ended; `nextCycle` is when the next one is due (none when
     // no cycle is scheduled). Returns the notification to show, if any.
-    std::optional<TrayNotification> CycleEnded(const CycleRecord& record, std::optional<std::int64_t> nextCycle);
+    std::optional<TrayNotification> CycleEnded(const CycleRecord& record,
+                                               std::optional<std::int64_t> nextCycle);
 
     TrayState State() const { return running_ ? TrayState::Running : last_; }
     // The title, then the last cycle's end and counters (or that none has run), the running

@@ -30,7 +30,8 @@ QImage Image(const QIcon& icon) {
 
 TEST(TrayIconImage, FourStatesFourImagesEachDrawnAtSixteenPixels) {
     GuiApplication("offscreen");
-    const TrayState states[] = {TrayState::Clean, TrayState::Running, TrayState::RecordErrors, TrayState::NotRun};
+    const TrayState states[] = {TrayState::Clean, TrayState::Running, TrayState::RecordErrors,
+                                TrayState::NotRun};
     std::vector<QImage> images;
     for (const TrayState state : states) {
         const QImage image = Image(TrayIconImage(state));

@@ -53,12 +53,17 @@ TEST_F(TrayStatusTest, NotifiesOnlyWhenACycleTurnsToErrorsOrToNotRunning) {
          "Ciclo terminado com 2 registro(s) com erro: HTTP 500", false},
         {Ended(CicloRecordErrors, 5, "HTTP 500"), TrayState::RecordErrors, nullptr, false},
         {Ended(CicloNotRun, 0, "Login recusado"), TrayState::NotRun,
-         "O ciclo n\xC3\xA3o p\xC3\xB4" "de ser executado: Login recusado", true},
+         "O ciclo n\xC3\xA3o p\xC3\xB4"
+         "de ser executado: Login recusado",
+         true},
         {Ended(CicloNotRun), TrayState::NotRun, nullptr, false},
         {Ended(CicloRecordErrors, 1), TrayState::RecordErrors, "Ciclo terminado com 1 registro(s) com erro",
          false},
         {Ended(CicloClean), TrayState::Clean, nullptr, false},
-        {Ended(CicloNotRun), TrayState::NotRun, "O ciclo n\xC3\xA3o p\xC3\xB4" "de ser executado", true},
+        {Ended(CicloNotRun), TrayState::NotRun,
+         "O ciclo n\xC3\xA3o p\xC3\xB4"
+         "de ser executado",
+         true},
     };
     TrayStatus status;
     EXPECT_EQ(status.State(), TrayState::Clean);
@@ -106,10 +111,11 @@ TEST_F(TrayStatusTest, ToolTipTellsTheLastCycleItsCountersAndTheNextCycle) {
     for (int i = 0; i < 60; ++i) longError += "\xC3\xA7";  // 120 bytes
     longError += "x";
     status.CycleEnded(Ended(CicloNotRun, 0, "a" + longError), std::nullopt);
-    EXPECT_EQ(status.ToolTip(),
-              "Quorvel: Integra\xC3\xA7\xC3\xA3o\n\xC3\x9Altimo ciclo: 13/12/2026 09:00:00, n\xC3\xA3o executado\n"
-              "Inserts: 3, Updates: 7, Erros: 0\na" +
-                  longError.substr(0, 118) + "...");
+    EXPECT_EQ(
+        status.ToolTip(),
+        "Quorvel: Integra\xC3\xA7\xC3\xA3o\n\xC3\x9Altimo ciclo: 13/12/2026 09:00:00, n\xC3\xA3o executado\n"
+        "Inserts: 3, Updates: 7, Erros: 0\na" +
+            longError.substr(0, 118) + "...");
 }
 
 }  // namespace
