@@ -4,8 +4,8 @@
 //
 // QUORVEL_SOAK_SEED=<n> replays another sequence of moments; the seed is printed.
 
-#include <gmock/gmock.h>
 #include <fcntl.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -135,13 +135,20 @@ private:
         return options;
     }
     std::vector<std::string> Params() const {
-        return {"DriverName=Interbase",      "Database=" + folder_->DatabaseFile(),
-                "RoleName=RoleName",         "User_Name=SYSDBA",
-                "Password=masterkey",        "ServerCharSet=",
-                "SQLDialect=3",              "ErrorResourceFile=",
-                "LocaleCode=0000",           "BlobSize=-1",
-                "CommitRetain=False",        "WaitOnLocks=True",
-                "Interbase TransIsolation=ReadCommited", "Trim Char=False"};
+        return {"DriverName=Interbase",
+                "Database=" + folder_->DatabaseFile(),
+                "RoleName=RoleName",
+                "User_Name=SYSDBA",
+                "Password=masterkey",
+                "ServerCharSet=",
+                "SQLDialect=3",
+                "ErrorResourceFile=",
+                "LocaleCode=0000",
+                "BlobSize=-1",
+                "CommitRetain=False",
+                "WaitOnLocks=True",
+                "Interbase TransIsolation=ReadCommited",
+                "Trim Char=False"};
     }
 
     standin::BalcoraStandin service_;
@@ -203,7 +210,8 @@ SoakOutcome Soak(int signal) {
     const Reference& reference = Uninterrupted();
     const unsigned seed = Seed() + static_cast<unsigned>(signal);
     std::cout << "soak seed " << seed << " (QUORVEL_SOAK_SEED=" << Seed() << "), first synchronisation "
-              << std::chrono::duration_cast<std::chrono::milliseconds>(reference.firstCycle).count() << " ms\n";
+              << std::chrono::duration_cast<std::chrono::milliseconds>(reference.firstCycle).count()
+              << " ms\n";
     std::mt19937 random(seed);
     // Most moments fall inside the cycle's passes, some in its start-up.
     const auto span = std::chrono::duration_cast<std::chrono::microseconds>(reference.firstCycle) / 3;
@@ -217,13 +225,15 @@ SoakOutcome Soak(int signal) {
         // New work for every round once the first synchronisation is through: creations
         // (where a kill may duplicate) and updates.
         const int first = 1000 + round * 100;
-        for (int code = first; code < first + NewRowsPerRound; ++code) expected["MOEDA"].insert(std::to_string(code));
-        shop.Execute({"EXECUTE BLOCK AS DECLARE C INTEGER = " + std::to_string(first) + "; BEGIN WHILE (C < " +
-                          std::to_string(first + NewRowsPerRound) +
-                          ") DO BEGIN INSERT INTO MOEDA (CODMOEDA, MOE_DESCRICAO, MOE_TIPO) VALUES (:C, 'Soak', "
-                          "'D'); C = C + 1; END END",
-                      "UPDATE PRODUTO SET PRO_DESCRICAO = 'Soak " + std::to_string(round) +
-                          "' WHERE MOD(CODPRODUTO, 7) = " + std::to_string(round % 7)});
+        for (int code = first; code < first + NewRowsPerRound; ++code)
+            expected["MOEDA"].insert(std::to_string(code));
+        shop.Execute(
+            {"EXECUTE BLOCK AS DECLARE C INTEGER = " + std::to_string(first) + "; BEGIN WHILE (C < " +
+                 std::to_string(first + NewRowsPerRound) +
+                 ") DO BEGIN INSERT INTO MOEDA (CODMOEDA, MOE_DESCRICAO, MOE_TIPO) VALUES (:C, 'Soak', "
+                 "'D'); C = C + 1; END END",
+             "UPDATE PRODUTO SET PRO_DESCRICAO = 'Soak " + std::to_string(round) +
+                 "' WHERE MOD(CODPRODUTO, 7) = " + std::to_string(round % 7)});
         const pid_t child = shop.Start();
         EXPECT_GT(child, 0);
         if (child <= 0) break;
@@ -252,8 +262,9 @@ SoakOutcome Soak(int signal) {
     // meanwhile, and no other.
     EXPECT_EQ(shop.MappedKeys(), expected);
     // One mapping row per key.
-    EXPECT_THAT(shop.Query("SELECT TABELA, CODIGO FROM INTEGRACAO GROUP BY TABELA, CODIGO HAVING COUNT(*) > 1"),
-                IsEmpty());
+    EXPECT_THAT(
+        shop.Query("SELECT TABELA, CODIGO FROM INTEGRACAO GROUP BY TABELA, CODIGO HAVING COUNT(*) > 1"),
+        IsEmpty());
     // Every mapping names a record the service holds.
     std::map<std::string, std::set<std::string>> mappedIds;
     for (const auto& row : shop.Query("SELECT TABELA, ID FROM INTEGRACAO")) mappedIds[row[0]].insert(row[1]);
