@@ -12,6 +12,9 @@ enum CicloStatus : int {
     CicloClean = 0,         // the cycle ran to its end and no record failed
     CicloRecordErrors = 1,  // the cycle ran to its end and some records failed
     CicloNotRun = 2,  // start-up failed, a setting or the login was missing, or an error ended the cycle
+    // Another instance's cycle was running on the database: this one was skipped. (3 is --status's
+    // UNKNOWN.)
+    CicloOtherInstance = 4,
 };
 
 // The console command: the tray program's start-up on folders, then one run of the timer

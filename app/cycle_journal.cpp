@@ -79,6 +79,7 @@ CicloStatus CycleJournal::RunCycle(data::TdmAcesso& dmAcesso, integration::TdmIn
     CicloStatus status = CicloNotRun;
     if (!failure && dmIntegracao.UltimoCicloCompleto())
         status = dmIntegracao.QtdeErros == 0 ? CicloClean : CicloRecordErrors;
+    if (!failure && dmIntegracao.OutraInstanciaSincronizando()) status = CicloOtherInstance;
     record.ExitStatus = status;
     // The engine's counters belong to this cycle only once it has started counting.
     if (!dmIntegracao.QtdePorTabela.empty()) {

@@ -53,6 +53,7 @@ const char* ExitStatusMeaning(int status) {
     switch (status) {
         case CicloClean: return "clean";
         case CicloRecordErrors: return "some records failed";
+        case CicloOtherInstance: return "skipped, another instance was synchronising the database";
         default: return "could not run";
     }
 }
@@ -132,7 +133,7 @@ StatusReport ReportStatus(const std::string& path, std::int64_t now) {
     } else if (record.ExitStatus == CicloClean) {
         verdict = StatusOk;
         word = "OK";
-    } else if (record.ExitStatus == CicloRecordErrors) {
+    } else if (record.ExitStatus == CicloRecordErrors || record.ExitStatus == CicloOtherInstance) {
         verdict = StatusRecordErrors;
         word = "WARNING";
     }

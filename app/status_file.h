@@ -38,7 +38,7 @@ CycleRecord ReadStatusFile(const std::string& path);
 // The --status verdict, as a monitoring plugin reports it.
 enum StatusVerdict : int {
     StatusOk = 0,            // the last cycle was clean
-    StatusRecordErrors = 1,  // the last cycle ran and some records failed
+    StatusRecordErrors = 1,  // the last cycle ran and some records failed, or another instance's ran
     StatusNotRun = 2,        // the last cycle could not run
     StatusStale = 3,         // no cycle for longer than StaleAfterSeconds, or no readable status
 };

@@ -40,6 +40,19 @@ std::vector<unsigned char> TransactionParameters(const ConnectionSettings& setti
     return tpb;
 }
 
+// The transaction that holds locks for as long as its owner wants: it must not commit on its own
+// (autocommit would end the locks with the statement) nor wait on another holder.
+const unsigned char HeldTransactionParameters[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed,
+                                                   isc_tpb_rec_version, isc_tpb_nowait};
+
+// Windows-1252, as the notices show it.
+const char* const FileOpenedElsewhere =
+    "O arquivo do banco de dados j\xE1 est\xE1 aberto por outro programa neste computador (outra "
+    "inst\xE2ncia da integra\xE7\xE3o, o ERP ou o pr\xF3prio servidor Firebird). Para que v\xE1rios "
+    "programas o "
+    "usem ao mesmo tempo, indique no database.ini o banco pelo servidor Firebird "
+    "(localhost:/caminho/ERP.FDB).";
+
 }  // namespace
 
 struct Connection::Impl {
@@ -50,6 +63,7 @@ struct Connection::Impl {
     fb::Owned<Firebird::IProvider> provider;
     fb::Owned<Firebird::IAttachment> attachment;
     std::vector<Cursor::Impl*> cursors;  // open cursors, closed before detaching
+    fb::Transaction held;                // HoldLocks' transaction, ended before detaching
 
     void Trace(const std::string& line) const {
         if (trace) trace(line);
@@ -122,6 +136,14 @@ void Connection::Open() {
         impl_->attachment = fb::Owned<Firebird::IAttachment>(impl_->provider->attachDatabase(
             &status, settings.Database.c_str(), dpb->getBufferLength(&status), dpb->getBuffer(&status)));
     } catch (const Firebird::FbException& error) {
+        if (fb::HasCode(error.getStatus(), isc_already_opened)) {
+            // The embedded engine opens a file for one process only; Firebird's text alone
+            // reads like a broken file or a wrong path.
+            const std::string text =
+                std::string(FileOpenedElsewhere) + "\n" + fb::FormatStatus(error.getStatus());
+            impl_->Trace("Error: " + text);
+            throw DatabaseError(text);
+        }
         impl_->Fail(error);
     }
 }
@@ -134,6 +156,7 @@ void Connection::Close() {
         cursor->onFinished = nullptr;
         cursor->FinishQuietly();
     }
+    ReleaseLocks();
     if (impl_->attachment) {
         impl_->Trace("Disconnect");
         // Forgotten before detaching: a failed detach leaves nothing to detach again.
@@ -166,6 +189,7 @@ void Connection::ReconnectIfLost() {
         cursor->onFinished = nullptr;
         cursor->FinishQuietly();
     }
+    impl_->held.Rollback();
     impl_->attachment.Reset();
     Open();
 }
@@ -208,6 +232,54 @@ void Connection::Execute(const std::string& sql) {
     } catch (const Firebird::FbException& error) {
         impl_->Fail(error);
     }
+}
+
+int Connection::HoldLocks(const std::string& sql) {
+    Open();
+    impl_->Trace("Hold: " + sql);
+    if (!impl_->held.Active()) {
+        fb::Status status;
+        impl_->held = fb::Transaction(fb::Guarded([&] {
+            return impl_->attachment->startTransaction(&status, sizeof HeldTransactionParameters,
+                                                       HeldTransactionParameters);
+        }));
+    }
+    fb::Owned<Firebird::IStatement> statement;
+    try {
+        statement = impl_->Prepare(impl_->held, sql);
+    } catch (const DatabaseError&) {
+        impl_->held.Rollback();
+        throw;
+    }
+    int rows = 0;
+    fb::Status status;
+    fb::Owned<Firebird::IResultSet> cursor;
+    try {
+        cursor = fb::Owned<Firebird::IResultSet>(
+            statement->openCursor(&status, impl_->held.get(), nullptr, nullptr, nullptr, 0));
+        const fb::Owned<Firebird::IMessageMetadata> metadata(cursor->getMetadata(&status));
+        std::vector<unsigned char> buffer(metadata->getMessageLength(&status));
+        // A row is locked as it is fetched.
+        while (cursor->fetchNext(&status, buffer.data()) == Firebird::IStatus::RESULT_OK) ++rows;
+        cursor->close(&status);
+        cursor.Ended();
+        statement->free(&status);
+        statement.Ended();
+    } catch (const Firebird::FbException& error) {
+        // Half a set of locks is no use to anybody: the transaction ends with the failure.
+        cursor.Reset();
+        statement.Reset();
+        impl_->held.Rollback();
+        if (!fb::IsLockConflict(error.getStatus())) impl_->Fail(error);
+        const std::string text = fb::FormatStatus(error.getStatus());
+        impl_->Trace("Error: " + text);
+        throw LockConflict(text);
+    }
+    return rows;
+}
+
+void Connection::ReleaseLocks() noexcept {
+    impl_->held.Rollback();
 }
 
 std::unique_ptr<Cursor> Connection::OpenCursor(const std::string& sql) {

@@ -47,6 +47,17 @@ public:
     // Opens a select (opening the connection when closed) on a read-only transaction of its own.
     std::unique_ptr<Cursor> OpenCursor(const std::string& sql);
 
+    // Runs a select (opening the connection when closed) in the one transaction this connection
+    // keeps open beside its statements, and returns how many rows it read. That transaction is
+    // read-write and read committed, starts with the first call and never waits on locks: what a
+    // "with lock" select locks stays locked until ReleaseLocks, Close, or the end of the
+    // attachment (a killed process or a lost network ends it on the server too). A record that
+    // another transaction holds locked raises LockConflict at once; on that or any other failure
+    // the transaction is rolled back, with every lock it held.
+    int HoldLocks(const std::string& sql);
+    // Rolls back the transaction of HoldLocks, letting its locks go; nothing when there is none.
+    void ReleaseLocks() noexcept;
+
     struct Impl;
 
 private:

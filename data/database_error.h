@@ -10,4 +10,10 @@ public:
     using common::Exception::Exception;
 };
 
+// A record another transaction holds locked, met by a statement that does not wait for it.
+class LockConflict : public DatabaseError {
+public:
+    using DatabaseError::DatabaseError;
+};
+
 }  // namespace quorvel::data

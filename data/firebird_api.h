@@ -114,6 +114,13 @@ private:
 
 [[noreturn]] void RaiseDatabaseError(const Firebird::FbException& error);
 
+// Whether the status carries this Firebird error code.
+bool HasCode(Firebird::IStatus* status, intptr_t code);
+
+// Whether the status reports a record locked or changed by another transaction that is still
+// active (Firebird's "update conflicts with concurrent update" and its kin).
+bool IsLockConflict(Firebird::IStatus* status);
+
 // Runs action, turning a Firebird failure into DatabaseError with Firebird's formatted text.
 template <typename Action>
 decltype(auto) Guarded(Action&& action) {

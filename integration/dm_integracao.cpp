@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "data/par_geral.h"
+#include "integration/cycle_lock.h"
 #include "integration/engine_text.h"
 #include "integration/missing_indexes.h"
 #include "integration/sales_tables.h"
@@ -68,6 +69,7 @@ std::string TdmIntegracao::Parametro(const char* coluna) const {
 
 void TdmIntegracao::ExecutarIntegracao(ProgressPanel& panel, LogSink& log, const CycleStop* parada) {
     ultimoCicloCompleto_ = false;
+    outraInstancia_ = false;
     parada_ = parada;
     struct SoltarParada {
         const CycleStop*& parada;
@@ -93,11 +95,18 @@ void TdmIntegracao::ExecutarIntegracao(ProgressPanel& panel, LogSink& log, const
     QtdeInserts = 0;
     QtdePorTabela.clear();
     falhas_.clear();
-    // Between cycles the program holds no transaction on the ERP's database, however this one ends.
-    const FecharAoSair fecharSlots(dmAcesso_);
     // A cycle that lost the connection ended with the database's error; this one starts on a
     // new attachment.
     dmAcesso_.sqlCon.ReconnectIfLost();
+    // Held until the last statement of the cycle has ended (declared before the slots' closer).
+    CycleLock umCicloPorVez(dmAcesso_.sqlCon);
+    if (!umCicloPorVez.Take()) {
+        outraInstancia_ = true;
+        log.AddLine(LinhaLog("Outra inst\xE2ncia est\xE1 sincronizando este banco de dados; ciclo ignorado"));
+        return;
+    }
+    // Between cycles the program holds no transaction on the ERP's database, however this one ends.
+    const FecharAoSair fecharSlots(dmAcesso_);
     const common::DateTime dataCiclo = dmAcesso_.DataHoraServidor();
 
     log.AddLine(LinhaLog(std::string(65, '*')));

@@ -52,6 +52,9 @@ public:
     void ExecutarIntegracao(ProgressPanel& panel, LogSink& log, const CycleStop* parada = nullptr);
     // Whether the last call of ExecutarIntegracao got past its preconditions and ran to the end.
     bool UltimoCicloCompleto() const { return ultimoCicloCompleto_; }
+    // Whether the last call of ExecutarIntegracao found another instance's cycle running on the
+    // database and skipped its own (one log line says so; nothing else was done).
+    bool OutraInstanciaSincronizando() const { return outraInstancia_; }
 
     void IntegrarEntidade(const EntityDescriptor& entidade, const std::string& etapa, ProgressPanel& panel,
                           const common::DateTime& dataCiclo, LogSink& log);
@@ -126,6 +129,7 @@ private:
     std::vector<EntityDescriptor> entidades_;
     std::map<std::string, Falhas> falhas_;
     bool ultimoCicloCompleto_ = false;
+    bool outraInstancia_ = false;
     std::set<std::string> transacoesLongasAvisadas_;  // long transactions already logged, still open
     bool avisouSemMonitoramento_ = false;
     bool indicesVerificados_ = false;

@@ -66,7 +66,7 @@ TEST(StatusFile, AFolderThatCannotBeWrittenKeepsTheOldFileAndSaysSo) {
                          HasSubstr("cannot write " + dir.File("arquivo/status.json.tmp")));
 }
 
-TEST(StatusFile, FourVerdictsForMonitoring) {
+TEST(StatusFile, VerdictsForMonitoring) {
     struct Case {
         const char* name;
         int exitStatus;  // -1: no status file
@@ -80,6 +80,9 @@ TEST(StatusFile, FourVerdictsForMonitoring) {
          "WARNING: last cycle ended 2026-12-13T09:00:00Z, some records failed (exit status 1)\n"},
         {"not run", 2, 60, StatusNotRun,
          "CRITICAL: last cycle ended 2026-12-13T09:00:00Z, could not run (exit status 2)\n"},
+        {"skipped for another instance", 4, 60, StatusRecordErrors,
+         "WARNING: last cycle ended 2026-12-13T09:00:00Z, skipped, another instance was synchronising the "
+         "database (exit status 4)\n"},
         {"clean but 30 minutes old", 0, 30 * 60, StatusOk, "OK: "},
         {"clean but older than 30 minutes", 0, 30 * 60 + 1, StatusStale,
          "UNKNOWN: last cycle ended 2026-12-13T09:00:00Z, clean (exit status 0); no cycle for more than 30 "

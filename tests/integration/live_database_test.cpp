@@ -8,6 +8,7 @@
 
 #include "catalogue/catalogo.h"
 #include "data/database_error.h"
+#include "integration/cycle_lock.h"
 #include "tests/support/erp_user.h"
 #include "tests/support/sync_fixture.h"
 
@@ -49,12 +50,13 @@ protected:
         return inicio.empty() ? std::string() : inicio.front().substr(8);
     }
 
-    // Transactions of the other attachments than the fixture's own: the program's.
-    std::string ProgramTransactions() {
+    // Transactions of the other attachments than the fixture's own and `besides`: the program's.
+    std::string ProgramTransactions(long long besides = 0) {
         return f.db.Query(
             "select count(*) from MON$TRANSACTIONS T join MON$ATTACHMENTS A on A.MON$ATTACHMENT_ID = "
-            "T.MON$ATTACHMENT_ID where A.MON$ATTACHMENT_ID <> CURRENT_CONNECTION and A.MON$SYSTEM_FLAG = 0")
-            [0][0];
+            "T.MON$ATTACHMENT_ID where A.MON$ATTACHMENT_ID <> CURRENT_CONNECTION and A.MON$SYSTEM_FLAG = 0 "
+            "and A.MON$ATTACHMENT_ID <> " +
+            std::to_string(besides))[0][0];
     }
 
     std::string ParvDataIntegracao() {
@@ -199,6 +201,35 @@ TEST_F(LiveDatabase, AfterItsAttachmentIsKilledTheNextCycleRunsNormally) {
     EXPECT_EQ(f.dmIntegracao->QtdeErros, 0);
     EXPECT_EQ(Paths(), (std::vector<std::string>{"POST /moedas"}));
     EXPECT_EQ(f.Mapping("MOEDA").size(), 2u);
+}
+
+// Another instance's cycle holds the reserved row locked from its own attachment, as the ERP
+// user's connection does here.
+TEST_F(LiveDatabase, WhileAnotherInstancesCycleRunsACycleIsSkippedWithOneLine) {
+    f.RunCycle();
+    f.db.Execute("INSERT INTO MOEDA (CODMOEDA, MOE_DESCRICAO) VALUES (1, 'DINHEIRO')");
+    ErpUser outraInstancia(f.db);
+    outraInstancia.Begin();
+    outraInstancia.Execute(std::string("SELECT * FROM INTEGRACAO_TABELA WHERE TABELA = '") +
+                           CycleLock::ReservedTable + "' WITH LOCK");
+
+    f.ClearRequests();
+    f.RunCycle();
+    EXPECT_EQ(f.log.Messages(),
+              (std::vector<std::string>{"Outra inst\xE2ncia est\xE1 sincronizando este banco de "
+                                        "dados; ciclo ignorado"}));
+    EXPECT_TRUE(f.dmIntegracao->OutraInstanciaSincronizando());
+    EXPECT_FALSE(f.dmIntegracao->UltimoCicloCompleto());
+    EXPECT_TRUE(Paths().empty());
+    EXPECT_TRUE(f.Mapping("MOEDA").empty());
+    EXPECT_EQ(ProgramTransactions(outraInstancia.AttachmentId()), "0")
+        << "the failed attempt holds nothing either";
+
+    outraInstancia.Rollback();
+    f.RunCycle();
+    EXPECT_FALSE(f.dmIntegracao->OutraInstanciaSincronizando());
+    EXPECT_EQ(Paths(), (std::vector<std::string>{"POST /moedas"}));
+    EXPECT_EQ(ProgramTransactions(), "0");
 }
 
 }  // namespace
