@@ -4,6 +4,7 @@
 #include <QTimer>
 
 #include <iostream>
+#include <memory>
 
 #include "app/box_notices.h"
 #include "app/command_line.h"
@@ -42,11 +43,11 @@ int RunEventLoop(QCoreApplication& application, const app::BoxNotices& notices) 
     return application.exec();
 }
 
-int RunWindowed(int argc, char** argv, bool startVisible) {
-    QApplication application(argc, argv);
-    app::SetUpWindowedApplication(application);
-
-    app::QtPresenter presenter;
+// What both modes share: the settings, the database and the engine made in that order under the
+// start-up guard, then the front `makeFront` returns (the window or the headless tray), wired to
+// end on SIGTERM/SIGINT and on its own request, and the event loop.
+template <typename MakeFront>
+int RunProgram(QCoreApplication& application, app::MessageBoxPresenter& presenter, MakeFront makeFront) {
     app::StopFlag stop;
     app::UiThreadPresenter shown(presenter, stop);
     app::LastBoxMemory boxes(shown);
@@ -61,55 +62,51 @@ int RunWindowed(int argc, char** argv, bool startVisible) {
         app::TerminationNotifier termination(stop);
         integration::TdmIntegracao dmIntegracao(dmAcesso, catalogue::Catalogo());
         // A start-up that asked to end (a database reserved to another edition) runs no cycle:
-        // neither the window nor its first cycle is made, and the loop only ends the process.
+        // no front is made, and the loop only ends the process.
         if (notices.TerminationRequested()) {
             status = RunEventLoop(application, notices);
             return;
         }
-        app::TfrmIntegracao frmIntegracao(dmAcesso, dmIntegracao, notices, journal, stop, startVisible);
-        QObject::connect(&termination, &app::TerminationNotifier::Signalled, &frmIntegracao,
-                         [&] { frmIntegracao.RequestEnd(); });
-        QObject::connect(&frmIntegracao, &app::TfrmIntegracao::EndRequested, &application,
-                         &QCoreApplication::quit, Qt::QueuedConnection);
-        if (startVisible) {
-            frmIntegracao.show();
-        } else if (!QSystemTrayIcon::isSystemTrayAvailable()) {
-            std::cerr << "quorvel-integracao: no system tray on this display; the cycles run, but the log "
-                         "window can only be seen when started with -show\n";
-        }
+        const auto front = makeFront(dmAcesso, dmIntegracao, notices, journal, stop);
+        using Front = typename decltype(front)::element_type;
+        QObject::connect(&termination, &app::TerminationNotifier::Signalled, front.get(),
+                         [&] { front->RequestEnd(); });
+        QObject::connect(front.get(), &Front::EndRequested, &application, &QCoreApplication::quit,
+                         Qt::QueuedConnection);
         status = RunEventLoop(application, notices);
     });
     return status;
 }
 
+int RunWindowed(int argc, char** argv, bool startVisible) {
+    QApplication application(argc, argv);
+    app::SetUpWindowedApplication(application);
+    app::QtPresenter presenter;
+    return RunProgram(
+        application, presenter,
+        [startVisible](data::TdmAcesso& dmAcesso, integration::TdmIntegracao& dmIntegracao,
+                       app::BoxNotices& notices, app::CycleJournal& journal, app::StopFlag& stop) {
+            auto window = std::make_unique<app::TfrmIntegracao>(dmAcesso, dmIntegracao, notices, journal,
+                                                                stop, startVisible);
+            if (startVisible) {
+                window->show();
+            } else if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+                std::cerr << "quorvel-integracao: no system tray on this display; the cycles run, "
+                             "but the log window can only be seen when started with -show\n";
+            }
+            return window;
+        });
+}
+
 int RunHeadless(int argc, char** argv) {
     QCoreApplication application(argc, argv);
     app::StreamPresenter presenter(std::cerr);
-    app::StopFlag stop;
-    app::UiThreadPresenter shown(presenter, stop);
-    app::LastBoxMemory boxes(shown);
-    app::BoxNotices notices(boxes);
-    int status = StartUpFailed;
-    app::RunGuarded(notices, [&] {
-        const app::ProgramFolders folders = app::FindProgramFolders();
-        // First: a settings file that cannot be used stops the start before anything is made.
-        app::CycleJournal journal(folders.State, common::ReadSettings(folders.Config), boxes, std::cerr);
-        data::TdmAcesso dmAcesso(folders.Config, folders.State, notices);
-        // After the database client has put in its own signal handlers, before the first cycle.
-        app::TerminationNotifier termination(stop);
-        integration::TdmIntegracao dmIntegracao(dmAcesso, catalogue::Catalogo());
-        if (notices.TerminationRequested()) {
-            status = RunEventLoop(application, notices);
-            return;
-        }
-        app::HeadlessTray tray(dmAcesso, dmIntegracao, notices, journal, stop, std::cout);
-        QObject::connect(&termination, &app::TerminationNotifier::Signalled, &tray,
-                         [&] { tray.RequestEnd(); });
-        QObject::connect(&tray, &app::HeadlessTray::EndRequested, &application, &QCoreApplication::quit,
-                         Qt::QueuedConnection);
-        status = RunEventLoop(application, notices);
-    });
-    return status;
+    return RunProgram(application, presenter,
+                      [](data::TdmAcesso& dmAcesso, integration::TdmIntegracao& dmIntegracao,
+                         app::BoxNotices& notices, app::CycleJournal& journal, app::StopFlag& stop) {
+                          return std::make_unique<app::HeadlessTray>(dmAcesso, dmIntegracao, notices, journal,
+                                                                     stop, std::cout);
+                      });
 }
 
 }  // namespace
