@@ -125,10 +125,7 @@ void TdmIntegracao::ExecutarIntegracao(ProgressPanel& panel, LogSink& log, const
     } catch (const CicloInterrompido& interrupcao) {
         // Nothing of the closing part runs: the sales windows stay where they are and the
         // records that failed in this cycle are still inside them.
-        log.AddLine(LinhaLog("Integra\xE7\xE3o interrompida a pedido em " + interrupcao.onde +
-                             "; as tabelas n\xE3o conclu\xED"
-                             "das voltam no pr\xF3ximo ciclo"));
-        log.Repaint();
+        RegistrarInterrupcao(interrupcao, log);
         return;
     }
 
@@ -148,8 +145,14 @@ void TdmIntegracao::ExecutarIntegracao(ProgressPanel& panel, LogSink& log, const
     log.AddLine(LinhaLog("Update para evitar bugs!"));
 
     // Failed records are marked changed before any closing statement moves a window: should
-    // the marking fail, the cycle ends here and the windows still hold those records.
-    ReenviarFalhas(log);
+    // the marking fail, the cycle ends here and the windows still hold those records. A stop
+    // during it leaves the sales windows where they are, as a stop during the passes does.
+    try {
+        ReenviarFalhas(log);
+    } catch (const CicloInterrompido& interrupcao) {
+        RegistrarInterrupcao(interrupcao, log);
+        return;
+    }
     // The sales tables' windows move to the windows' end (not to the end of the cycle: a
     // document changed while the cycle ran must fall into the next window).
     for (const char* tabela : TabelasVenda) {
@@ -266,6 +269,13 @@ void TdmIntegracao::GravarIntegracao(const std::string& tabela, std::int32_t cod
     dmAcesso_.ExecutarSQL("INSERT INTO INTEGRACAO (    TABELA,    CODIGO,    ID)  VALUES (    " +
                           QuotarSql(tabela) + ", " + "   " + std::to_string(codigo) + ", " + "   " +
                           std::to_string(id) + " )");
+}
+
+void TdmIntegracao::RegistrarInterrupcao(const CicloInterrompido& interrupcao, LogSink& log) {
+    log.AddLine(LinhaLog("Integra\xE7\xE3o interrompida a pedido em " + interrupcao.onde +
+                         "; as tabelas n\xE3o conclu\xED"
+                         "das voltam no pr\xF3ximo ciclo"));
+    log.Repaint();
 }
 
 std::string TdmIntegracao::PontoDaParada(const std::string& etapa, const char* acao,

@@ -82,6 +82,7 @@ private:
         std::string onde;
     };
     bool ParadaPedida() const { return parada_ != nullptr && parada_->Requested(); }
+    static void RegistrarInterrupcao(const CicloInterrompido& interrupcao, LogSink& log);
     static std::string PontoDaParada(const std::string& etapa, const char* acao, const std::string& tabela,
                                      int feitos, const std::string& quantidade);
 
@@ -113,7 +114,11 @@ private:
     ResultadoEnvio EnviarLinha(RenovacaoToken& renovacao, const std::function<void()>& envio,
                                const std::function<void()>& aoRenovar);
     void RegistrarFalha(const EntityDescriptor& entidade, bool atualizacao, const data::Field& chave);
+    // Raises CicloInterrompido when a stop is requested between two statements that mark the
+    // records of a table whose window this cycle kept; the other tables are always marked whole.
     void ReenviarFalhas(LogSink& log);
+    bool JanelaRetida(const std::string& tabela) const;
+    void MarcarParaReenvio(const EntityDescriptor& entidade, bool interrompivel, LogSink& log);
     std::set<std::int32_t> ChavesParaReenviar(const EntityDescriptor& entidade);
     void RenovarToken();
     // Names in the log, once per module each, the indexes a cycle with nothing to send would

@@ -10,6 +10,7 @@
 // references a failed creation through a mapped key. A reference to a key that exists in no
 // table here was never a failed creation and is not marked.
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -91,16 +92,40 @@ std::set<std::int32_t> TdmIntegracao::ChavesParaReenviar(const EntityDescriptor&
 }
 
 void TdmIntegracao::ReenviarFalhas(LogSink& log) {
-    for (const EntityDescriptor& entidade : entidades_) {
-        const std::set<std::int32_t> chaves = ChavesParaReenviar(entidade);
-        if (chaves.empty()) continue;
-        for (const std::string& lista : ListasEmLotes(chaves)) {
-            dmAcesso_.ExecutarSQL("update " + entidade.Tabela + " set QRV_MODIFICACAO = 'now' where " +
-                                  entidade.KeyColumn + " in (" + lista + ")");
+    // A table whose pass had errors kept its window, so all of its rows come back next cycle
+    // and the marking of its records may stop between two statements. Every other table's
+    // window moved when its pass ended: a record of its left unmarked would not come back, so
+    // those tables are marked first, and whole.
+    for (const bool retida : {false, true}) {
+        for (const EntityDescriptor& entidade : entidades_) {
+            if (JanelaRetida(entidade.Tabela) == retida) MarcarParaReenvio(entidade, retida, log);
         }
-        log.AddLine(LinhaLog("Reenviar na pr\xF3xima integra\xE7\xE3o: " + entidade.Tabela + " com " +
-                             std::to_string(chaves.size()) + " registro(s)"));
     }
+}
+
+bool TdmIntegracao::JanelaRetida(const std::string& tabela) const {
+    for (const QtdeTabela& contagem : QtdePorTabela) {
+        if (contagem.Tabela == tabela) return contagem.Erros > 0;
+    }
+    return false;
+}
+
+void TdmIntegracao::MarcarParaReenvio(const EntityDescriptor& entidade, bool interrompivel, LogSink& log) {
+    const std::set<std::int32_t> chaves = ChavesParaReenviar(entidade);
+    if (chaves.empty()) return;
+    std::size_t marcados = 0;
+    for (const std::string& lista : ListasEmLotes(chaves)) {
+        if (interrompivel && ParadaPedida()) {
+            throw CicloInterrompido{"reenvio das falhas, marcar a tabela " + entidade.Tabela +
+                                    ", depois de " + std::to_string(marcados) + " de " +
+                                    std::to_string(chaves.size()) + " registro(s)"};
+        }
+        dmAcesso_.ExecutarSQL("update " + entidade.Tabela + " set QRV_MODIFICACAO = 'now' where " +
+                              entidade.KeyColumn + " in (" + lista + ")");
+        marcados = std::min(marcados + ChavesPorComando, chaves.size());  // every batch but the last is full
+    }
+    log.AddLine(LinhaLog("Reenviar na pr\xF3xima integra\xE7\xE3o: " + entidade.Tabela + " com " +
+                         std::to_string(chaves.size()) + " registro(s)"));
 }
 
 }  // namespace quorvel::integration

@@ -286,5 +286,67 @@ TEST_F(SalesCycle, AnInvoicedOrderWithARefusedItemIsOfferedAgain) {
     EXPECT_NE(Position("POST /pedvendaitems"), static_cast<long>(Paths().size()));
 }
 
+// Asks the cycle to stop once the closing part has begun marking the orders that failed.
+struct StopOnceOrdersAreMarked : CycleStop {
+    explicit StopOnceOrdersAreMarked(SyncFixture& fixture) : f(fixture) {}
+    bool Requested() const override {
+        if (f.log.Caption() != "Sicronizado 17 entidades!") return false;
+        return f.db.Query(
+                   "SELECT COUNT(*) FROM PEDVENDA WHERE QRV_MODIFICACAO > '01.12.2026 10:00:00'")[0][0] !=
+               "0";
+    }
+    SyncFixture& f;
+};
+
+// A stop during the marking of many failed records ends it between two statements, but only
+// in a table whose window the cycle kept; the tables whose windows moved are marked whole.
+TEST_F(SalesCycle, AStopDuringTheMarkingOfFailedRecordsEndsItWhereNothingIsLost) {
+    constexpr int Orders = 1001;  // two marking statements
+    f.ExecuteKeepingTimes(
+        "EXECUTE BLOCK AS DECLARE C INTEGER = 1; BEGIN WHILE (C <= " + std::to_string(Orders) +
+        ") DO BEGIN "
+        "INSERT INTO PEDVENDA (CODPEDVENDA, CODPESSOA, PEDV_DATA_ENTRADA, PEDV_STATUS, QRV_MODIFICACAO) "
+        "VALUES (:C, 1, '01.03.2024', 'Aberto', '01.12.2026 10:00:00'); "
+        "INSERT INTO PEDVENDA_ITEM (CODPEDVENDAITEM, CODPEDVENDA, CODPRODUTO, PEDI_QTDE, QRV_MODIFICACAO) "
+        "VALUES (:C * 10, :C, 1, 2, '01.12.2026 10:00:00'); C = C + 1; END END");
+    // The orders fail: their table keeps its window, and their items (never sent, since an item
+    // waits for its order) are to be marked in a table whose window moves. The group fails too:
+    // the product went out without it and is to be marked.
+    f.service.InjectStatus({.Method = "POST", .Resource = "pedvendas", .Status = 500, .Times = Orders});
+    f.service.InjectStatus({.Method = "POST", .Resource = "produtogrupos", .Status = 500});
+    const StopOnceOrdersAreMarked stop(f);
+    f.RunCycle(&stop);
+
+    EXPECT_FALSE(f.dmIntegracao->UltimoCicloCompleto());
+    const auto m = f.log.Messages();
+    EXPECT_EQ(
+        m.back(),
+        "Integra\xE7\xE3o interrompida a pedido em reenvio das falhas, marcar a tabela PEDVENDA, depois de "
+        "1000 de 1001 registro(s); as tabelas n\xE3o conclu\xED"
+        "das voltam no pr\xF3ximo ciclo");
+    for (const char* linha :
+         {"Reenviar na pr\xF3xima integra\xE7\xE3o: PRODUTO com 1 registro(s)",
+          "Reenviar na pr\xF3xima integra\xE7\xE3o: PEDVENDA_ITEM com 1001 registro(s)"}) {
+        EXPECT_NE(std::find(m.begin(), m.end(), linha), m.end()) << linha;
+    }
+    EXPECT_EQ(
+        f.db.Query("SELECT COUNT(*) FROM PEDVENDA_ITEM WHERE QRV_MODIFICACAO > '01.12.2026 10:00:00'")[0][0],
+        "1001");
+    EXPECT_EQ(f.db.Query("SELECT COUNT(*) FROM PEDVENDA WHERE QRV_MODIFICACAO > '01.12.2026 10:00:00'")[0][0],
+              "1000");
+    // The orders' window did not move, nor did the closing statements run.
+    EXPECT_TRUE(f.IntegrationTimes("PEDVENDA").empty());
+
+    // The next cycle delivers every order, the one left unmarked included, with its item.
+    f.ClearRequests();
+    f.RunCycle();
+    EXPECT_TRUE(f.dmIntegracao->UltimoCicloCompleto());
+    EXPECT_EQ(f.dmIntegracao->QtdeErros, 0);
+    EXPECT_EQ(f.Mapping("PEDVENDA").size(), static_cast<std::size_t>(Orders));
+    EXPECT_EQ(f.Mapping("PEDVENDA_ITEM").size(), static_cast<std::size_t>(Orders));
+    EXPECT_EQ(BodyOf("PUT", "/produtos/" + std::to_string(RemoteId("PRODUTO", 1)))["codprodutogrupo"],
+              RemoteId("PRODUTO_GRUPO", 1));
+}
+
 }  // namespace
 }  // namespace quorvel::integration
