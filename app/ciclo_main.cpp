@@ -3,6 +3,7 @@
 #include "app/box_notices.h"
 #include "app/ciclo_command.h"
 #include "app/ciclo_options.h"
+#include "app/ciclo_questions.h"
 #include "app/command_line.h"
 #include "app/cycle_journal.h"
 #include "app/handler_guard.h"
@@ -34,6 +35,16 @@ int main(int argc, char** argv) {
                 std::cout << "UNKNOWN: " << error.Message() << '\n';
                 return StatusStale;
             }
+        case CicloOptions::Action::DryRun:
+        case CicloOptions::Action::Explain: {
+            StreamPresenter presenter(std::cerr);
+            BoxNotices errors(presenter);
+            int status = CicloNotRun;
+            RunGuarded(errors, [&] {
+                status = RunCicloQuestion(FindProgramFolders(), options, std::cout, std::cerr);
+            });
+            return status;
+        }
         case CicloOptions::Action::RunCycle: break;
     }
     StreamPresenter presenter(std::cerr);

@@ -26,6 +26,15 @@ const Option Options[] = {
      [](CicloOptions& options, const char* const*) { options.Todo = CicloOptions::Action::Version; }, true},
     {"--status", "", 0, "report the last cycle for monitoring (see Status below) and exit",
      [](CicloOptions& options, const char* const*) { options.Todo = CicloOptions::Action::Status; }, true},
+    {"--dry-run", "", 0, "print what the next cycle would send, without sending or writing anything",
+     [](CicloOptions& options, const char* const*) { options.Todo = CicloOptions::Action::DryRun; }, true},
+    {"--explain", "TABLE KEY", 2, "print what the next cycle would do with one record, and why",
+     [](CicloOptions& options, const char* const* args) {
+         options.Todo = CicloOptions::Action::Explain;
+         options.Table = args[0];
+         options.Key = args[1];
+     },
+     true},
 };
 
 const Option* FindOption(std::string_view name) {
@@ -86,6 +95,11 @@ std::string CicloUsage() {
         "  1  WARNING: the last cycle ran and some records failed, or it was skipped (status 4)\n"
         "  2  CRITICAL: the last cycle could not run\n"
         "  3  UNKNOWN: no cycle ended in the last 30 minutes, or no status on record\n"
+        "\n"
+        "Questions (--dry-run, --explain TABLE KEY): they only read the database (read-only\n"
+        "transactions), log in to nothing and send nothing; the answer, in Portuguese like the log, goes\n"
+        "to standard output. Exit 0 with an answer, 2 without one (start-up failure, unknown table or\n"
+        "key). KEY is the record's local key (the table's key column, as in INTEGRACAO.CODIGO).\n"
         "\n"
         "Files: with QUORVEL_DIR set, everything is in that folder. Installed in\n"
         "  " QUORVEL_INSTALLED_BIN_DIR

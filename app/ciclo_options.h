@@ -12,9 +12,14 @@ struct CicloOptions {
         RunCycle,  // no action option: one cycle
         Help,
         Version,
-        Status,  // report the last cycle's status.json for monitoring
+        Status,   // report the last cycle's status.json for monitoring
+        DryRun,   // what the next cycle would send, without sending or writing anything
+        Explain,  // what the next cycle would do with one record, and why
     };
     Action Todo = Action::RunCycle;
+    // --explain's table and key, as given.
+    std::string Table;
+    std::string Key;
 };
 
 // A command line that cannot be understood; the message says why (without the program's name).

@@ -51,6 +51,10 @@ std::string JoinOrder(const EntityDefinition& entidade) {
     return " INNER JOIN PEDVENDA ON (PEDVENDA.CODPEDVENDA = " + entidade.Tabela + ".CODPEDVENDA)";
 }
 
+std::string StartDateCondition() {
+    return std::string("PEDVENDA.PEDV_DATA_ENTRADA >= ") + DataInicialVendas;
+}
+
 // NOT IN over a list holding a NULL is never true: one mapping row without a code would
 // otherwise hide every unmapped row of the table.
 std::string NotMapped(const EntityDefinition& entidade) {
@@ -85,7 +89,7 @@ std::string TextoInsert(const EntityDefinition& entidade) {
             [[fallthrough]];
         case VinculoPedido::Pedido:
             // Ends on the date's closing apostrophe: the appended condition follows it directly.
-            sql += std::string(" AND PEDVENDA.PEDV_DATA_ENTRADA >= ") + DataInicialVendas;
+            sql += " AND " + StartDateCondition();
             break;
     }
     return sql;
@@ -96,7 +100,19 @@ integration::EntityDescriptor ComporDescritor(const EntityDefinition& entidade) 
         entidade.Tabela,       entidade.ChaveColuna,  KeyMember(entidade),  Resource(entidade),
         entidade.ChaveNoCorpo, TextoUpdate(entidade), TextoInsert(entidade)};
     for (const auto& item : entidade.Itens) {
-        if (!item.TabelaReferida.empty()) descritor.Referencias.push_back({item.Coluna, item.TabelaReferida});
+        if (item.TabelaReferida.empty()) continue;
+        const bool pedidoExigido = entidade.Vinculo == VinculoPedido::Filho && item.Coluna == "CODPEDVENDA" &&
+                                   item.TabelaReferida == "PEDVENDA";
+        descritor.Referencias.push_back({item.Coluna, item.TabelaReferida, pedidoExigido});
+    }
+    switch (entidade.Vinculo) {
+        case VinculoPedido::Nenhum: break;
+        case VinculoPedido::Pedido:
+            descritor.Corte = integration::CorteVendas{"", StartDateCondition()};
+            break;
+        case VinculoPedido::Filho:
+            descritor.Corte = integration::CorteVendas{JoinOrder(entidade), StartDateCondition()};
+            break;
     }
     return descritor;
 }

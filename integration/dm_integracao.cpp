@@ -6,29 +6,13 @@
 #include "integration/cycle_lock.h"
 #include "integration/engine_text.h"
 #include "integration/missing_indexes.h"
+#include "integration/sales_remarking.h"
 #include "integration/sales_tables.h"
 #include "rest/url_parts.h"
 
 namespace quorvel::integration {
 
 namespace {
-
-// clang-format off
-const char* const ClosingStatementsRemarcacao[] = {
-    "update pedvenda set QRV_MODIFICACAO = 'now' where codpedvenda in (SELECT PEDVENDA.CODPEDVENDA FROM "
-    "PEDVENDA_ITEM INNER JOIN PEDVENDA ON (PEDVENDA_ITEM.CODPEDVENDA = PEDVENDA.CODPEDVENDA) WHERE "
-    "(PEDVENDA.PEDV_STATUS = 'Faturado') AND (PEDVENDA.PEDV_DATA_ENTRADA >= '19.02.2024') AND ((select count(*) "
-    "from integracao where tabela = 'PEDVENDA_ITEM' and integracao.codigo = PEDVENDA_ITEM.codpedvendaitem) = 0)) ",
-    "update PEDVENDA_ITEM set QRV_MODIFICACAO = 'now' where codpedvendaitem in (SELECT PEDVENDA_ITEM.codpedvendaitem "
-    "FROM PEDVENDA_ITEM INNER JOIN PEDVENDA ON (PEDVENDA_ITEM.CODPEDVENDA = PEDVENDA.CODPEDVENDA) WHERE "
-    "(PEDVENDA.PEDV_STATUS = 'Faturado') AND (PEDVENDA.PEDV_DATA_ENTRADA >= '19.02.2024') AND ( (select count(*) "
-    "from integracao where tabela = 'PEDVENDA_ITEM' and integracao.codigo = PEDVENDA_ITEM.codpedvendaitem) = 0)) ",
-    "update pedvenda_fechamento set QRV_MODIFICACAO = 'now' where codpedvenda in (SELECT PEDVENDA_ITEM.codpedvenda "
-    "FROM PEDVENDA_ITEM INNER JOIN PEDVENDA ON (PEDVENDA_ITEM.CODPEDVENDA = PEDVENDA.CODPEDVENDA) WHERE "
-    "(PEDVENDA.PEDV_STATUS = 'Faturado') AND (PEDVENDA.PEDV_DATA_ENTRADA >= '19.02.2024') AND ((select count(*) "
-    "from integracao where tabela = 'PEDVENDA_ITEM' and integracao.codigo = PEDVENDA_ITEM.codpedvendaitem) = 0)) ",
-};
-// clang-format on
 
 // Closes both statement slots when the cycle ends, and with them their transactions.
 class FecharAoSair {
@@ -159,7 +143,8 @@ void TdmIntegracao::ExecutarIntegracao(ProgressPanel& panel, LogSink& log, const
         dmAcesso_.ExecutarSQL("update integracao_tabela set data_integracao = " +
                               LiteralSqlDataHora(fimJanela) + " where tabela = " + QuotarSql(tabela));
     }
-    for (const char* remarcacao : ClosingStatementsRemarcacao) dmAcesso_.ExecutarSQL(remarcacao);
+    for (const Remarcacao& remarcacao : RemarcacoesVenda)
+        dmAcesso_.ExecutarSQL(ComandoRemarcacao(remarcacao));
     ultimoCicloCompleto_ = true;
 }
 
@@ -230,16 +215,21 @@ void TdmIntegracao::IntegrarEntidade(const EntityDescriptor& entidade, const std
     if (QtdeErros == errosAntes) GravarDataIntegracao(entidade.Tabela, dataCiclo);
 }
 
-common::DateTime TdmIntegracao::LerDataIntegracao(const std::string& tabela) {
+std::optional<common::DateTime> TdmIntegracao::DataIntegracaoGravada(const std::string& tabela) {
     // The latest recorded time wins, should the table hold several rows.
     data::SqlQuery& q = dmAcesso_.sqlVariant;
     q.Close();
     q.SetCommandText("select max(DATA_INTEGRACAO) as DATA_INTEGRACAO from INTEGRACAO_TABELA where TABELA = " +
                      QuotarSql(tabela));
     q.Open();
-    if (!q.Eof() && !q.FieldByName("DATA_INTEGRACAO").IsNull)
-        return q.FieldByName("DATA_INTEGRACAO").DateTimeValue;
+    if (q.Eof() || q.FieldByName("DATA_INTEGRACAO").IsNull) return std::nullopt;
+    return q.FieldByName("DATA_INTEGRACAO").DateTimeValue;
+}
 
+common::DateTime TdmIntegracao::LerDataIntegracao(const std::string& tabela) {
+    if (const std::optional<common::DateTime> gravada = DataIntegracaoGravada(tabela)) return *gravada;
+
+    data::SqlQuery& q = dmAcesso_.sqlVariant;
     q.Close();
     q.SetCommandText("select min(QRV_MODIFICACAO) as DATA_INTEGRACAO from " + tabela);
     q.Open();

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -58,7 +59,11 @@ public:
 
     void IntegrarEntidade(const EntityDescriptor& entidade, const std::string& etapa, ProgressPanel& panel,
                           const common::DateTime& dataCiclo, LogSink& log);
+    // The lower bound of a table's window: its recorded integration time, or while none is
+    // recorded the oldest modification time of the table (zero for an empty table).
     common::DateTime LerDataIntegracao(const std::string& tabela);
+    // The table's recorded integration time (the latest of its INTEGRACAO_TABELA rows), if any.
+    std::optional<common::DateTime> DataIntegracaoGravada(const std::string& tabela);
     void GravarDataIntegracao(const std::string& tabela, const common::DateTime& valor);
     void SincronizarAtualizacoes(const EntityDescriptor& entidade, const std::string& etapa,
                                  ProgressPanel& panel, const common::DateTime& inicio,
@@ -67,6 +72,9 @@ public:
                               ProgressPanel& panel, const common::DateTime& inicio,
                               const common::DateTime& fim, LogSink& log);
     void GravarIntegracao(const std::string& tabela, std::int32_t codigo, std::int32_t id);
+    // The windows' upper bound: the cycle time, or the start of the oldest transaction of another
+    // attachment that is writing rows this cycle cannot see yet. Logs what limits it. Reads only.
+    common::DateTime FimDaJanela(const common::DateTime& dataCiclo, LogSink& log);
 
     const std::vector<EntityDescriptor>& Entidades() const { return entidades_; }
 
@@ -126,9 +134,6 @@ private:
     // creates indexes nor computes their statistics.
     void AvisarSobreIndices(LogSink& log);
     std::string Parametro(const char* coluna) const;
-    // The windows' upper bound: the cycle time, or the start of the oldest transaction of another
-    // attachment that is writing rows this cycle cannot see yet. Logs what limits it.
-    common::DateTime FimDaJanela(const common::DateTime& dataCiclo, LogSink& log);
 
     data::TdmAcesso& dmAcesso_;
     std::vector<EntityDescriptor> entidades_;

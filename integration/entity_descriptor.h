@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,16 @@ namespace quorvel::integration {
 struct ReferenciaMapeada {
     std::string Coluna;          // column of this table holding the other record's local key
     std::string TabelaReferida;  // the other table, as in INTEGRACAO.TABELA
+    // The insert text selects the row only once this reference is mapped (an order's items and
+    // closings wait for their order).
+    bool ExigidaNaCriacao = false;
+};
+
+// The start date of the sales documents: the insert text selects a row only when the order it
+// belongs to was entered on or after it. Both pieces are those the insert text is made of.
+struct CorteVendas {
+    std::string Juncao;    // brings PEDVENDA into a select of the table; empty for PEDVENDA itself
+    std::string Condicao;  // the condition on PEDVENDA, e.g. "PEDVENDA.PEDV_DATA_ENTRADA >= '01.01.2024'"
 };
 
 // What the engine needs to know of one synchronised ERP table.
@@ -22,6 +33,7 @@ struct EntityDescriptor {
     std::string UpdateSql;   // mapped rows, remote identifier as key; ends "WHERE 1 = 1 "
     std::string InsertSql;   // unmapped rows, local key as key; ends in a blank or an apostrophe
     std::vector<ReferenciaMapeada> Referencias{};
+    std::optional<CorteVendas> Corte{};  // sales documents only
 };
 
 }  // namespace quorvel::integration

@@ -1,6 +1,7 @@
 #include "data/par_geral.h"
 #include "integration/dm_integracao.h"
 #include "integration/engine_text.h"
+#include "integration/pass_selects.h"
 #include "integration/serialiser.h"
 #include "rest/json/json_object.h"
 
@@ -9,9 +10,7 @@ namespace quorvel::integration {
 void TdmIntegracao::SincronizarInclusoes(const EntityDescriptor& entidade, const std::string& etapa,
                                          ProgressPanel& panel, const common::DateTime& inicio,
                                          const common::DateTime& fim, LogSink& log) {
-    // The insert texts end in a blank or an apostrophe: the condition follows without one.
-    const std::string quantidade =
-        AbrirLinhas(entidade.InsertSql + CondicaoJanela(entidade.Tabela, inicio, fim));
+    const std::string quantidade = AbrirLinhas(SelectInclusoes(entidade, inicio, fim));
     log.AddLine(LinhaLog("Sicronizar: " + etapa + " -- inserir na tabela: " + entidade.Tabela + " com " +
                          quantidade + " registro(s)"));
 

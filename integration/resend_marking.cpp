@@ -16,34 +16,10 @@
 
 #include "integration/dm_integracao.h"
 #include "integration/engine_text.h"
+#include "integration/key_batches.h"
 #include "integration/sales_tables.h"
 
 namespace quorvel::integration {
-
-namespace {
-
-// Firebird refuses IN lists of more than 1500 values and long statement texts: keys go
-// out in batches.
-constexpr std::size_t ChavesPorComando = 1000;
-
-std::vector<std::string> ListasEmLotes(const std::set<std::int32_t>& chaves) {
-    std::vector<std::string> listas;
-    std::string lista;
-    std::size_t n = 0;
-    for (const std::int32_t chave : chaves) {
-        if (n > 0) lista += ",";
-        lista += std::to_string(chave);
-        if (++n == ChavesPorComando) {
-            listas.push_back(lista);
-            lista.clear();
-            n = 0;
-        }
-    }
-    if (n > 0) listas.push_back(lista);
-    return listas;
-}
-
-}  // namespace
 
 void TdmIntegracao::RegistrarFalha(const EntityDescriptor& entidade, bool atualizacao,
                                    const data::Field& chave) {

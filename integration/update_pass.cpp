@@ -1,14 +1,14 @@
 #include "data/par_geral.h"
 #include "integration/dm_integracao.h"
 #include "integration/engine_text.h"
+#include "integration/pass_selects.h"
 
 namespace quorvel::integration {
 
 void TdmIntegracao::SincronizarAtualizacoes(const EntityDescriptor& entidade, const std::string& etapa,
                                             ProgressPanel& panel, const common::DateTime& inicio,
                                             const common::DateTime& fim, LogSink& log) {
-    const std::string quantidade =
-        AbrirLinhas(entidade.UpdateSql + " " + CondicaoJanela(entidade.Tabela, inicio, fim));
+    const std::string quantidade = AbrirLinhas(SelectAtualizacoes(entidade, inicio, fim));
     log.AddLine(LinhaLog("Sicronizar: " + etapa + " -- atualizar a tabela: " + entidade.Tabela + " com " +
                          quantidade + " registro(s)"));
 

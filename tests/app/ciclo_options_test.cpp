@@ -27,11 +27,19 @@ TEST(CicloOptions, EachOptionSelectsItsAction) {
         {{}, Action::RunCycle},
         {{"--help"}, Action::Help},
         {{"--version"}, Action::Version},
+        {{"--dry-run"}, Action::DryRun},
+        {{"--explain", "PEDVENDA", "12"}, Action::Explain},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.empty() ? "none" : c.args[0]);
         EXPECT_EQ(Parse(c.args).Todo, c.todo);
     }
+}
+
+TEST(CicloOptions, ExplainTakesTheTableAndKeyAsGiven) {
+    const CicloOptions options = Parse({"--explain", "pedvenda_item", "0012"});
+    EXPECT_EQ(options.Table, "pedvenda_item");
+    EXPECT_EQ(options.Key, "0012");
 }
 
 TEST(CicloOptions, UnusableCommandLinesSayWhy) {
@@ -46,6 +54,9 @@ TEST(CicloOptions, UnusableCommandLinesSayWhy) {
         {{"ERP.FDB"}, "unexpected argument 'ERP.FDB'"},
         {{"--help", "--version"}, "--help and --version cannot be combined"},
         {{"--version", "--version"}, "--version and --version cannot be combined"},
+        {{"--explain", "PEDVENDA"}, "--explain needs TABLE KEY"},
+        {{"--explain", "PEDVENDA", "12", "13"}, "unexpected argument '13'"},
+        {{"--dry-run", "--status"}, "--dry-run and --status cannot be combined"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);

@@ -125,6 +125,35 @@ TEST(Catalogo, TextsSelectTheKeyAndTheSameItemsInBothPasses) {
     }
 }
 
+// The dry run and --explain ask a record these conditions one by one: they are the pieces the
+// insert text is made of.
+TEST(Catalogo, SalesDocumentsNameTheConditionsOfTheirInsertText) {
+    for (const auto& d : Catalogo()) {
+        SCOPED_TRACE(d.Tabela);
+        const bool pedido = d.Tabela == "PEDVENDA";
+        const bool filho = d.Tabela == "PEDVENDA_ITEM" || d.Tabela == "PEDVENDA_FECHAMENTO";
+        std::vector<std::string> exigidas;
+        for (const auto& r : d.Referencias) {
+            if (r.ExigidaNaCriacao) exigidas.push_back(r.Coluna + " " + r.TabelaReferida);
+        }
+        EXPECT_EQ(exigidas,
+                  filho ? std::vector<std::string>{"CODPEDVENDA PEDVENDA"} : std::vector<std::string>{});
+        ASSERT_EQ(d.Corte.has_value(), pedido || filho);
+        if (!d.Corte) continue;
+        EXPECT_EQ(d.Corte->Condicao, "PEDVENDA.PEDV_DATA_ENTRADA >= '01.01.2024'");
+        EXPECT_TRUE(d.InsertSql.ends_with(" AND " + d.Corte->Condicao)) << d.InsertSql;
+        EXPECT_EQ(d.Corte->Juncao.empty(), pedido);
+        if (!filho) continue;
+        EXPECT_NE(d.InsertSql.find(" FROM " + d.Tabela + d.Corte->Juncao + " WHERE "), std::string::npos);
+        EXPECT_NE(
+            d.InsertSql.find(" AND ((SELECT MAX(INTEGRACAO.ID) FROM INTEGRACAO WHERE INTEGRACAO.TABELA = "
+                             "'PEDVENDA' AND INTEGRACAO.CODIGO = " +
+                             d.Tabela + ".CODPEDVENDA) > 0) AND "),
+            std::string::npos)
+            << d.InsertSql;
+    }
+}
+
 TEST(Catalogo, EveryMemberFollowsTheNamingRuleFromItsColumn) {
     for (const auto& d : Catalogo()) {
         SCOPED_TRACE(d.Tabela);

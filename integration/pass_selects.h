@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+#include "common/date_time.h"
+#include "integration/entity_descriptor.h"
+
+namespace quorvel::integration {
+
+// The selects the two passes of an entity step open for the window [inicio, fim]: the
+// descriptor's texts with the window condition appended. Whatever asks what a cycle would send
+// uses these, so that it reads what the cycle reads.
+std::string SelectAtualizacoes(const EntityDescriptor& entidade, const common::DateTime& inicio,
+                               const common::DateTime& fim);
+std::string SelectInclusoes(const EntityDescriptor& entidade, const common::DateTime& inicio,
+                            const common::DateTime& fim);
+
+}  // namespace quorvel::integration
