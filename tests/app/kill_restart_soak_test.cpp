@@ -178,6 +178,19 @@ const Reference& Uninterrupted() {
     return reference;
 }
 
+// Waits until the child's output holds `text` or the child has ended (at most 20 s).
+void AwaitOutput(const Shop& shop, pid_t child, const std::string& text) {
+    const auto limit = Clock::now() + std::chrono::seconds(20);
+    while (Clock::now() < limit &&
+           test_support::ReadFile(shop.File("out.txt")).find(text) == std::string::npos) {
+        siginfo_t state{};
+        if (waitid(P_PID, static_cast<id_t>(child), &state, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+            state.si_pid == child)
+            return;  // ended already; still to be waited for
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
 // Ends the child with `signal` after `after`; returns its raw wait status.
 int KillAfter(pid_t child, int signal, Clock::duration after, bool& endedWithin20s) {
     std::this_thread::sleep_for(after);
@@ -213,9 +226,12 @@ SoakOutcome Soak(int signal) {
               << std::chrono::duration_cast<std::chrono::milliseconds>(reference.firstCycle).count()
               << " ms\n";
     std::mt19937 random(seed);
-    // Most moments fall inside the cycle's passes, some in its start-up.
+    // Three rounds in four count their moment from the cycle's start, so that it falls in the
+    // passes however long the start-up takes on a busy machine; the others from the process's
+    // start, so that start-up and login are at stake too.
     const auto span = std::chrono::duration_cast<std::chrono::microseconds>(reference.firstCycle) / 3;
     std::uniform_int_distribution<long long> moment(0, span.count());
+    std::uniform_int_distribution<int> quarter(0, 3);
 
     Shop shop;
     SoakOutcome outcome;
@@ -237,8 +253,11 @@ SoakOutcome Soak(int signal) {
         const pid_t child = shop.Start();
         EXPECT_GT(child, 0);
         if (child <= 0) break;
+        const bool fromTheCycle = quarter(random) != 0;
+        const std::chrono::microseconds after(moment(random));
+        if (fromTheCycle) AwaitOutput(shop, child, "Inicio da integra");
         bool ended = false;
-        const int raw = KillAfter(child, signal, std::chrono::microseconds(moment(random)), ended);
+        const int raw = KillAfter(child, signal, after, ended);
         const std::string out = test_support::ReadFile(shop.File("out.txt"));
         if (signal == SIGTERM) {
             // Ended on its own terms and soon: no crash, no ignored signal. Before its database
