@@ -46,6 +46,7 @@ int RunCicloCommand(const ProgramFolders& folders, std::ostream& out, std::ostre
             dmAcesso = std::make_unique<data::TdmAcesso>(folders.Config, folders.State, notices);
             termination.emplace(stop);
             dmIntegracao = std::make_unique<integration::TdmIntegracao>(*dmAcesso, catalogue::Catalogo());
+            dmIntegracao->RequisicoesSimultaneas = settings.RequisicoesSimultaneas;
             // What the window's creation does first: the record as stored at this moment.
             dmAcesso->ReabrirParametroGeral();
         });

@@ -56,11 +56,13 @@ int RunProgram(QCoreApplication& application, app::MessageBoxPresenter& presente
     app::RunGuarded(notices, [&] {
         const app::ProgramFolders folders = app::FindProgramFolders();
         // First: a settings file that cannot be used stops the start before anything is made.
-        app::CycleJournal journal(folders.State, common::ReadSettings(folders.Config), boxes, std::cerr);
+        const common::Settings settings = common::ReadSettings(folders.Config);
+        app::CycleJournal journal(folders.State, settings, boxes, std::cerr);
         data::TdmAcesso dmAcesso(folders.Config, folders.State, notices);
         // After the database client has put in its own signal handlers, before the first cycle.
         app::TerminationNotifier termination(stop);
         integration::TdmIntegracao dmIntegracao(dmAcesso, catalogue::Catalogo());
+        dmIntegracao.RequisicoesSimultaneas = settings.RequisicoesSimultaneas;
         // A start-up that asked to end (a database reserved to another edition) runs no cycle:
         // no front is made, and the loop only ends the process.
         if (notices.TerminationRequested()) {

@@ -2,17 +2,26 @@
 // stand-in service (in this process, over loopback), first cycle (everything created) and a
 // second one (nothing changed). Prints records, seconds and records per second of each.
 //
-//   cycle-bench [--size N] [--https]
+//   cycle-bench [--size N] [--https] [--without-sales] [--delay-ms D] [--in-flight N[,N...]]
 //
-// Run it as a whole process side by side with another build or option to compare.
+// --without-sales drops the sales documents, so that the first cycle sends the N persons, the
+// N products and the reference rows; forced writes are off then, as a bulk synchronisation
+// would be measured on a fast disk. --delay-ms holds every answer of the service back D ms (a
+// distant service). --in-flight runs the cycles once for each number of requests in flight, on
+// the same sample copied afresh, and prints how many times faster each first cycle was than the
+// first one of the list. Run it as a whole process side by side with another build or option to
+// compare.
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "catalogue/catalogo.h"
+#include "data/connection.h"
 #include "data/dm_acesso.h"
 #include "data/par_geral.h"
 #include "integration/dm_integracao.h"
@@ -21,6 +30,7 @@
 #include "tests/support/sync_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "tools/balcora-standin/balcora_standin.h"
+#include "tools/erp-sample/forced_writes.h"
 
 namespace {
 
@@ -29,7 +39,22 @@ using namespace quorvel;
 struct Options {
     int size = 100;
     bool https = false;
+    bool withoutSales = false;
+    int delayMs = 0;
+    std::vector<int> inFlight{1};
 };
+
+std::vector<int> InFlightList(const std::string& text) {
+    std::vector<int> list;
+    for (std::size_t start = 0; start <= text.size();) {
+        const std::size_t comma = std::min(text.find(',', start), text.size());
+        const int n = std::stoi(text.substr(start, comma - start));
+        if (n < 1 || n > 16) throw std::invalid_argument("--in-flight takes numbers from 1 to 16");
+        list.push_back(n);
+        start = comma + 1;
+    }
+    return list;
+}
 
 Options Parse(int argc, char** argv) {
     Options o;
@@ -37,10 +62,18 @@ Options Parse(int argc, char** argv) {
         const std::string a = argv[i];
         if (a == "--https") {
             o.https = true;
+        } else if (a == "--without-sales") {
+            o.withoutSales = true;
         } else if (a == "--size" && i + 1 < argc) {
             o.size = std::stoi(argv[++i]);
+        } else if (a == "--delay-ms" && i + 1 < argc) {
+            o.delayMs = std::stoi(argv[++i]);
+        } else if (a == "--in-flight" && i + 1 < argc) {
+            o.inFlight = InFlightList(argv[++i]);
         } else {
-            throw std::invalid_argument("usage: cycle-bench [--size N] [--https]");
+            throw std::invalid_argument(
+                "usage: cycle-bench [--size N] [--https] [--without-sales] [--delay-ms D] [--in-flight "
+                "N[,N...]]");
         }
     }
     return o;
@@ -58,10 +91,43 @@ void MakeCertificate(const test_support::TempDir& dir, standin::StandinOptions& 
     setenv("CURL_CA_BUNDLE", options.CertFile.c_str(), 1);
 }
 
-void Report(const char* name, const integration::TdmIntegracao& dm, std::chrono::duration<double> elapsed) {
+double Report(const char* name, const integration::TdmIntegracao& dm, std::chrono::duration<double> elapsed) {
     const int records = dm.QtdeInserts + dm.QtdeUpdates + dm.QtdeErros;
     std::printf("%s: %d records (%d errors) in %.3f s, %.0f records/s\n", name, records, dm.QtdeErros,
                 elapsed.count(), elapsed.count() > 0 ? records / elapsed.count() : 0.0);
+    std::fflush(stdout);
+    return elapsed.count();
+}
+
+void DropSales(const std::string& database) {
+    data::Connection connection;
+    connection.SetParams({"Database=" + database, "User_Name=SYSDBA", "Password=masterkey"});
+    for (const char* sql :
+         {"delete from PEDVENDA_FECHAMENTO", "delete from PEDVENDA_ITEM", "delete from PEDVENDA"})
+        connection.Execute(sql);
+    connection.Close();
+}
+
+// Both cycles on the sample as it is now; the first cycle's seconds.
+double RunCycles(const std::string& folder, int inFlight) {
+    test_support::RecordingNotices notices;
+    data::TdmAcesso dmAcesso(folder, notices);
+    integration::TdmIntegracao dmIntegracao(dmAcesso, catalogue::Catalogo());
+    dmIntegracao.RequisicoesSimultaneas = inFlight;
+    test_support::RecordingLog log;
+    std::string token;
+    dmAcesso.RequestSessionToken(dmAcesso.ParGeral(data::ParGeralUrl), dmAcesso.ParGeral(data::ParGeralLogin),
+                                 dmAcesso.ParGeral(data::ParGeralSenha), token);
+    dmAcesso.TrocarToken(token);
+
+    double first = 0;
+    for (const char* name : {"first cycle", "second cycle"}) {
+        const auto start = std::chrono::steady_clock::now();
+        dmIntegracao.ExecutarIntegracao(log, log);
+        const double seconds = Report(name, dmIntegracao, std::chrono::steady_clock::now() - start);
+        if (first == 0) first = seconds;
+    }
+    return first;
 }
 
 }  // namespace
@@ -74,23 +140,30 @@ int main(int argc, char** argv) try {
     if (options.https) MakeCertificate(certificates, service);
     standin::BalcoraStandin standin(service);
     standin.Start();
+    standin.DelayAnswers(std::chrono::milliseconds(options.delayMs));
 
     const test_support::SampleProgramFolder folder(ERP_SAMPLE, options.size, standin.BaseUrl(),
                                                    "bench@quorvel.example", "bench");
-    test_support::RecordingNotices notices;
-    data::TdmAcesso dmAcesso(folder.Folder(), notices);
-    integration::TdmIntegracao dmIntegracao(dmAcesso, catalogue::Catalogo());
-    test_support::RecordingLog log;
-    std::string token;
-    dmAcesso.RequestSessionToken(dmAcesso.ParGeral(data::ParGeralUrl), dmAcesso.ParGeral(data::ParGeralLogin),
-                                 dmAcesso.ParGeral(data::ParGeralSenha), token);
-    dmAcesso.TrocarToken(token);
-
-    for (const char* name : {"first cycle", "second cycle"}) {
-        const auto start = std::chrono::steady_clock::now();
-        dmIntegracao.ExecutarIntegracao(log, log);
-        Report(name, dmIntegracao, std::chrono::steady_clock::now() - start);
+    if (options.withoutSales) {
+        DropSales(folder.DatabaseFile());
+        erp_sample::SetForcedWrites(folder.DatabaseFile(), "SYSDBA", "masterkey", false);
     }
+    const std::string pristine = folder.File("pristine.fdb");
+    if (options.inFlight.size() > 1) std::filesystem::copy_file(folder.DatabaseFile(), pristine);
+
+    std::vector<double> firsts;
+    for (std::size_t i = 0; i < options.inFlight.size(); ++i) {
+        if (i > 0)
+            std::filesystem::copy_file(pristine, folder.DatabaseFile(),
+                                       std::filesystem::copy_options::overwrite_existing);
+        std::printf("size %d%s, %d ms added per exchange, %d request(s) in flight\n", options.size,
+                    options.withoutSales ? " without sales documents" : "", options.delayMs,
+                    options.inFlight[i]);
+        firsts.push_back(RunCycles(folder.Folder(), options.inFlight[i]));
+    }
+    for (std::size_t i = 1; i < firsts.size(); ++i)
+        std::printf("first cycle, %d in flight against %d: %.2f times as fast\n", options.inFlight[i],
+                    options.inFlight[0], firsts[i] > 0 ? firsts[0] / firsts[i] : 0.0);
     std::printf("connections accepted by the service: %zu\n", standin.ConnectionCount());
     return 0;
 } catch (const std::exception& e) {

@@ -30,6 +30,15 @@ int DaysValue(const std::string& value) {
     return days;
 }
 
+int InFlightValue(const std::string& value) {
+    constexpr int MaxInFlight = 16;
+    int inFlight = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), inFlight);
+    if (error != std::errc() || end != value.data() + value.size() || inFlight < 1 || inFlight > MaxInFlight)
+        throw BadValue{"a whole number of requests from 1 (one at a time) to " + std::to_string(MaxInFlight)};
+    return inFlight;
+}
+
 struct Key {
     const char* Name;
     void (*Apply)(Settings& settings, const std::string& value);  // throws BadValue
@@ -39,6 +48,10 @@ struct Key {
 const Key Keys[] = {
     {"PastaLogs", [](Settings& settings, const std::string& value) { settings.PastaLogs = value; }},
     {"DiasLogs", [](Settings& settings, const std::string& value) { settings.DiasLogs = DaysValue(value); }},
+    {"RequisicoesSimultaneas",
+     [](Settings& settings, const std::string& value) {
+         settings.RequisicoesSimultaneas = InFlightValue(value);
+     }},
 };
 
 std::string Trimmed(std::string_view text) {

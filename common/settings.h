@@ -16,6 +16,8 @@ struct Settings {
     std::string PastaLogs;
     // Days a daily log file is kept; 0 keeps every file.
     int DiasLogs = 30;
+    // Requests a pass keeps in flight, each over a connection of its own; 1 sends one at a time.
+    int RequisicoesSimultaneas = 1;
 };
 
 // Reads "key=value" lines. Blank lines and lines whose first non-blank character is '#' or ';' are

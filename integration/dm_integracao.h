@@ -1,9 +1,11 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -21,6 +23,8 @@
 #include "rest/rest_client.h"
 
 namespace quorvel::integration {
+
+struct LinhaEmVoo;
 
 // The integration data module: runs cycles over the entity descriptors it is handed, in
 // the order given, through its own REST client and the access module's statement slots.
@@ -41,6 +45,13 @@ public:
         std::int32_t Erros = 0;
     };
     std::vector<QtdeTabela> QtdePorTabela;
+
+    // Requests a pass keeps in flight (1 to 16). With more than one, each goes over a client and
+    // connection of its own (RestClient and copies of its settings, made on first use) and the
+    // rows are still done in their order: the log, the counters and the mapping rows are those
+    // of one at a time; only the order the requests reach the service may differ. A 429 or 503
+    // answer halves the number for the rest of the pass.
+    int RequisicoesSimultaneas = 1;
 
     // An open transaction of another attachment holds the windows' upper bound at its start
     // for at most this long.
@@ -102,8 +113,11 @@ private:
     struct PassoLinhas {
         bool atualizacao = false;  // the update pass; otherwise the insert pass
         std::string quantidade;    // the rows' count as the pass logged it
-        // The row's exchange with this token; answers the created record's identifier (0 for an update).
-        std::function<std::int32_t(const LinhaLida& linha, const std::string& token)> troca;
+        // The row's exchange through this client with this token; answers the created record's
+        // identifier (0 for an update).
+        std::function<std::int32_t(rest::TRestClient& cliente, const LinhaLida& linha,
+                                   const std::string& token)>
+            troca;
         // Row n is next: its caption, and its log line where the pass writes one.
         std::function<void(int n)> aoIniciar;
         // The exchange went through; inside the row's protected send, so what this raises fails the row.
@@ -112,15 +126,21 @@ private:
         // The row failed: its log lines. The pass's helper counts the error and records the failure.
         std::function<void(const LinhaLida& linha, const ResultadoEnvio& r)> aoFalhar;
     };
-    // Sends the rows opened by AbrirLinhas one after another. Each row's request goes out on a
-    // sending thread while the next row is read; the row is done (its mapping written, its
-    // failure logged) before the next request starts. A stop requested between rows ends the
-    // pass there.
+    // Sends the rows opened by AbrirLinhas, up to RequisicoesSimultaneas requests at a time, on
+    // sending threads while the next rows are read. The rows are done in their order on this
+    // thread (caption and log line, mapping row or failure), each before the next one starts;
+    // with one request at a time, each row is done before the next request goes out. A stop
+    // requested between rows lets the requests already out finish and be done, then ends the
+    // pass. Every request has ended when this returns or raises.
     void EnviarLinhas(const EntityDescriptor& entidade, const std::string& etapa, const PassoLinhas& passo);
-    // Runs one row's protected send; a refused token is renewed and the row sent once more
-    // while the pass's renewal policy allows. `aoRenovar` runs after each renewal.
-    ResultadoEnvio EnviarLinha(RenovacaoToken& renovacao, const std::function<void()>& envio,
-                               const std::function<void()>& aoRenovar);
+    // Runs one row's protected send until the row is done: it awaits the request already out,
+    // renews a refused token and sends the row once more while the pass's renewal policy allows.
+    // A row refused for a token that another row renewed after it went out is sent again with
+    // the new one, as if it had gone out then. A 429 or 503 answer halves `limite` (at least 1).
+    ResultadoEnvio ConcluirLinha(LinhaEmVoo& linha, const PassoLinhas& passo, RenovacaoToken& renovacao,
+                                 std::size_t& limite);
+    // The client of sending slot `posto`: RestClient for the first.
+    rest::TRestClient& ClienteDoPosto(std::size_t posto);
     void RegistrarFalha(const EntityDescriptor& entidade, bool atualizacao, const data::Field& chave);
     // Raises CicloInterrompido when a stop is requested between two statements that mark the
     // records of a table whose window this cycle kept; the other tables are always marked whole.
@@ -144,7 +164,8 @@ private:
     bool avisouSemMonitoramento_ = false;
     bool indicesVerificados_ = false;
     bool estatisticasAvisadas_ = false;
-    const CycleStop* parada_ = nullptr;  // set while ExecutarIntegracao runs
+    const CycleStop* parada_ = nullptr;                                  // set while ExecutarIntegracao runs
+    std::vector<std::unique_ptr<rest::TRestClient>> clientesParalelos_;  // slots after the first
 };
 
 }  // namespace quorvel::integration

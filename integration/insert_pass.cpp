@@ -18,9 +18,10 @@ void TdmIntegracao::SincronizarInclusoes(const EntityDescriptor& entidade, const
     PassoLinhas passo;
     passo.quantidade = quantidade;
     // The identifier the service answers with; the mapping row is written by the pass.
-    passo.troca = [this, &entidade, &url](const LinhaLida& linha, const std::string& token) {
+    passo.troca = [&entidade, &url](rest::TRestClient& cliente, const LinhaLida& linha,
+                                    const std::string& token) {
         const std::string& corpo = linha.Corpo();
-        const std::string resposta = RestClient.CreateResource(url)
+        const std::string resposta = cliente.CreateResource(url)
                                          .AddAcceptType("application/json")
                                          .AddHeader("Authorization", "Bearer " + token)
                                          .SetContentType("application/json")

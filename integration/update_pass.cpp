@@ -16,9 +16,10 @@ void TdmIntegracao::SincronizarAtualizacoes(const EntityDescriptor& entidade, co
     PassoLinhas passo;
     passo.atualizacao = true;
     passo.quantidade = quantidade;
-    passo.troca = [this, &entidade, &recurso](const LinhaLida& linha, const std::string& token) {
+    passo.troca = [&entidade, &recurso](rest::TRestClient& cliente, const LinhaLida& linha,
+                                        const std::string& token) {
         const std::string& corpo = linha.Corpo();
-        RestClient.CreateResource(recurso + linha.Chave(entidade).AsString())
+        cliente.CreateResource(recurso + linha.Chave(entidade).AsString())
             .AddAcceptType("application/json")
             .AddHeader("Authorization", "Bearer " + token)
             .SetContentType("application/json;charset=UTF-8")

@@ -42,6 +42,16 @@ void TRestClient::Loaded() {
     RebuildConnection();
 }
 
+void TRestClient::CopySettingsFrom(const TRestClient& other) {
+    connectionType_ = other.connectionType_;
+    enabledCompression_ = other.enabledCompression_;
+    verifyCert_ = other.verifyCert_;
+    onCustomCreateConnection_ = other.onCustomCreateConnection_;
+    timeOut_ = other.timeOut_;
+    proxyCredentials_ = other.proxyCredentials_;
+    RebuildConnection();
+}
+
 void TRestClient::RebuildConnection() {
     if (connectionType_ == THttpConnectionType::hctCustom) {
         if (!onCustomCreateConnection_) throw EInvalidHttpConnectionConfiguration();

@@ -50,6 +50,9 @@ public:
 
     // End of loading the stored settings: builds the connection.
     void Loaded();
+    // Takes `other`'s connection settings (connection type, compression, certificate check, custom
+    // connection maker, time-outs, proxy account), not its hooks, and builds a connection of its own.
+    void CopySettingsFrom(const TRestClient& other);
 
     // A new resource for url, owned by this client until its send (or the client) destroys it.
     TResource& CreateResource(const std::string& url);

@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "tests/app/shell_test_bed.h"
 #include "tests/support/temp_dir.h"
@@ -72,6 +75,9 @@ TEST(CicloCommand, CycleThatCannotRunExitsTwoAndSaysWhy) {
         {"unknown key in integracao.ini",
          [](ShellTestBed& b) { b.WriteFile("integracao.ini", "DiasLog=3\n"); },
          "integracao.ini, line 1: unknown key \"DiasLog\"\n"},
+        {"requests in flight out of range",
+         [](ShellTestBed& b) { b.WriteFile("integracao.ini", "RequisicoesSimultaneas=17\n"); },
+         "integracao.ini, line 1: \"17\" is not a valid RequisicoesSimultaneas"},
         {"bookkeeping table gone",
          [](ShellTestBed& b) { b.Database.Execute("DROP TABLE INTEGRACAO_TABELA"); }, "INTEGRACAO_TABELA"},
     };
@@ -94,6 +100,24 @@ TEST(CicloCommand, EveryStartLogsInAgainSinceTheTokenIsNotStored) {
     const auto rows = bed.Database.Query("SELECT PARG_BALCORA_TOKEN FROM PAR_GERAL");
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0][0], "");
+}
+
+TEST(CicloCommand, TheSettingsFileSetsTheRequestsInFlight) {
+    ShellTestBed bed;
+    bed.Database.Execute(
+        "EXECUTE BLOCK AS DECLARE I INTEGER = 101; BEGIN WHILE (I <= 140) DO BEGIN INSERT INTO MOEDA "
+        "(CODMOEDA, MOE_DESCRICAO) VALUES (:I, 'MOEDA ' || :I); I = I + 1; END END");
+    // The cycle's window ends at its start, to the second: the rows must be older than that.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    bed.Service.DelayAnswers(std::chrono::milliseconds(5));
+    bed.WriteFile("integracao.ini", "RequisicoesSimultaneas=4\n");
+    const CommandRun run = RunCiclo(bed.Folder());
+    EXPECT_EQ(run.status, CicloClean) << run.err;
+    EXPECT_EQ(bed.Service.Records("moedas").size(), 42u);
+    int most = 0;
+    for (const auto& request : bed.Service.Requests()) most = std::max(most, request.InFlight);
+    EXPECT_GT(most, 1);
+    EXPECT_LE(most, 4);
 }
 
 // The executable itself, on a program folder whose database.ini is missing or unusable: the

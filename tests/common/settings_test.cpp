@@ -13,6 +13,7 @@ TEST(Settings, EmptyTextGivesTheDefaults) {
     const Settings settings = ParseSettings("", "integracao.ini");
     EXPECT_EQ(settings.PastaLogs, "");
     EXPECT_EQ(settings.DiasLogs, 30);
+    EXPECT_EQ(settings.RequisicoesSimultaneas, 1);
 }
 
 TEST(Settings, ReadsKeysAroundCommentsBlanksAndWindowsLineEnds) {
@@ -21,12 +22,16 @@ TEST(Settings, ReadsKeysAroundCommentsBlanksAndWindowsLineEnds) {
         "\r\n"
         "  ; kept a week\r\n"
         "  diaslogs =  7 \r\n"
-        "PastaLogs= /var/log/quorvel dir \r\n",
+        "PastaLogs= /var/log/quorvel dir \r\n"
+        "requisicoessimultaneas= 8\r\n",
         "integracao.ini");
+    EXPECT_EQ(settings.RequisicoesSimultaneas, 8);
     EXPECT_EQ(settings.DiasLogs, 7);
     EXPECT_EQ(settings.PastaLogs, "/var/log/quorvel dir");
     EXPECT_EQ(ParseSettings("DiasLogs=0", "x").DiasLogs, 0);
     EXPECT_EQ(ParseSettings("DiasLogs=36500", "x").DiasLogs, 36500);
+    EXPECT_EQ(ParseSettings("RequisicoesSimultaneas=1", "x").RequisicoesSimultaneas, 1);
+    EXPECT_EQ(ParseSettings("RequisicoesSimultaneas=16", "x").RequisicoesSimultaneas, 16);
 }
 
 TEST(Settings, BadLinesAreErrorsNamingTheFileLineAndKey) {
@@ -54,6 +59,18 @@ TEST(Settings, BadLinesAreErrorsNamingTheFileLineAndKey) {
         {"DiasLogs=36501",
          "/etc/q/integracao.ini, line 1: \"36501\" is not a valid DiasLogs (expected a "
          "whole number of days from 0 (keep every file) to 36500)"},
+        {"RequisicoesSimultaneas=0",
+         "/etc/q/integracao.ini, line 1: \"0\" is not a valid RequisicoesSimultaneas (expected a "
+         "whole number of requests from 1 (one at a time) to 16)"},
+        {"RequisicoesSimultaneas=17",
+         "/etc/q/integracao.ini, line 1: \"17\" is not a valid RequisicoesSimultaneas (expected a "
+         "whole number of requests from 1 (one at a time) to 16)"},
+        {"RequisicoesSimultaneas=oito",
+         "/etc/q/integracao.ini, line 1: \"oito\" is not a valid RequisicoesSimultaneas (expected a "
+         "whole number of requests from 1 (one at a time) to 16)"},
+        {"RequisicoesSimultaneas=",
+         "/etc/q/integracao.ini, line 1: \"\" is not a valid RequisicoesSimultaneas (expected a "
+         "whole number of requests from 1 (one at a time) to 16)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Text);

@@ -194,12 +194,17 @@ void BalcoraStandin::ServeAlsoUnder(std::string segment) {
 }
 
 void BalcoraStandin::Handle(const httplib::Request& request, httplib::Response& response) {
+    const int inFlight = ++serving;
+    struct Served {
+        std::atomic<int>& serving;
+        ~Served() { --serving; }
+    } served{serving};
     Answer answer;
     {
         // One lock over answering and logging keeps the log in the order the answers were made.
         std::lock_guard lock(mutex);
         answer = Dispatch(request);
-        RecordedRequest recorded{request.method, request.path, {}, request.body, answer.Status};
+        RecordedRequest recorded{request.method, request.path, {}, request.body, answer.Status, inFlight};
         for (const auto& [name, value] : request.headers)
             if (!IsServerAddedHeader(name)) recorded.Headers.emplace_back(name, value);
         requests.push_back(std::move(recorded));

@@ -123,6 +123,9 @@ private:
 
     std::atomic<std::size_t> connections{0};
     std::atomic<int> answerDelayMs{0};
+    // Requests being served: counted until the answer is ready to go out, so that a client that
+    // waits for its answers never has fewer requests out than this.
+    std::atomic<int> serving{0};
 
     // Only Start and Stop touch these; they are not meant to race each other.
     std::unique_ptr<httplib::Server> server;

@@ -14,6 +14,8 @@ struct RecordedRequest {
     std::vector<std::pair<std::string, std::string>> Headers;
     std::string Body;
     int Status = 0;
+    // Requests the service was serving when this one reached it, this one included.
+    int InFlight = 0;
 
     // Value of the first header with this name (letter case ignored); empty when absent.
     std::string Header(const std::string& name) const;
