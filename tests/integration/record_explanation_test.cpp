@@ -76,6 +76,14 @@ protected:
 };
 
 TEST_F(RecordExplanation, EachReasonAsTheFollowingCycleBearsItOut) {
+    // A mapped product whose group loses its mapping.
+    f.db.Execute("INSERT INTO PRODUTO_GRUPO (CODPRODUTOGRUPO, PROG_DESCRICAO) VALUES (4, 'FRIOS')");
+    f.db.Execute(
+        "INSERT INTO PRODUTO (CODPRODUTO, PRO_DESCRICAO, CODPRODUTOGRUPO, CODPRODUTOUNIDADE) "
+        "VALUES (4, 'QUEIJO', 4, 1)");
+    f.RunCycle();
+    f.db.Execute("DELETE FROM INTEGRACAO WHERE TABELA = 'PRODUTO_GRUPO' AND CODIGO = 4");
+    f.db.Execute("UPDATE PRODUTO SET PRO_DESCRICAO = 'QUEIJO MINAS' WHERE CODPRODUTO = 4");
     // Changed after the first cycle.
     f.db.Execute("UPDATE PRODUTO SET PRO_DESCRICAO = 'SUCO DE UVA' WHERE CODPRODUTO = 1");
     // A group changed before its table's window, and a product pointing at it.
@@ -111,6 +119,13 @@ TEST_F(RecordExplanation, EachReasonAsTheFollowingCycleBearsItOut) {
     };
     const Case cases[] = {
         {"PRODUTO", "1", "CODPRODUTO", Acao::Atualizar, {}, std::nullopt, "atualiza o registro"},
+        {"PRODUTO",
+         "4",
+         "CODPRODUTO",
+         Acao::Atualizar,
+         {M::ReferenciaSemMapeamento},
+         std::nullopt,
+         "PRODUTO_GRUPO 4 sem mapeamento: vai nulo"},
         {"MOEDA",
          "1",
          "CODMOEDA",
