@@ -13,6 +13,7 @@
 namespace quorvel::integration {
 namespace {
 
+using test_support::StopAfterRequests;
 using test_support::SyncFixture;
 
 class ReferenceCycle : public ::testing::Test {
@@ -230,14 +231,6 @@ TEST_F(ReferenceCycle, AFailedCreationIsLoggedHoldsTheWindowAndIsCreatedNextCycl
     EXPECT_EQ(f.IntegrationTimes("MOEDA").size(), 1u);
     EXPECT_NE(ParvDataIntegracao(), "");
 }
-
-// Asks the cycle to stop once the service has received `after` data requests.
-struct StopAfterRequests : CycleStop {
-    StopAfterRequests(const SyncFixture& fixture, std::size_t after) : f(fixture), n(after) {}
-    bool Requested() const override { return f.DataRequests().size() >= n; }
-    const SyncFixture& f;
-    std::size_t n;
-};
 
 TEST_F(ReferenceCycle, AStoppedCycleEndsBetweenRowsAndTheUnfinishedTablesComeBackWhole) {
     ArrangeRows();

@@ -19,6 +19,7 @@ namespace {
 
 using standin::InjectedFault;
 using standin::RecordedRequest;
+using test_support::StopAfterRequests;
 using test_support::SyncFixture;
 
 // Rows of four reference tables, none of whose bodies carries another record's identifier.
@@ -243,14 +244,6 @@ TEST(RequestsInFlight, ATooManyRequestsOrUnavailableAnswerHalvesTheRequestsInFli
         EXPECT_GT(pedidos.size() - ultima, 200u);
     }
 }
-
-// Asks the cycle to stop once the service has received `after` data requests.
-struct StopAfterRequests : CycleStop {
-    StopAfterRequests(const SyncFixture& fixture, std::size_t after) : f(fixture), n(after) {}
-    bool Requested() const override { return f.DataRequests().size() >= n; }
-    const SyncFixture& f;
-    std::size_t n;
-};
 
 TEST(RequestsInFlight, AStopLetsTheRequestsOutFinishAndMapsEveryCreatedRecord) {
     EmVoo oito(8);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <optional>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "data/dm_acesso.h"
+#include "integration/cycle_stop.h"
 #include "integration/dm_integracao.h"
 #include "integration/entity_descriptor.h"
 #include "integration/log_sink.h"
@@ -77,6 +79,14 @@ public:
     std::unique_ptr<data::TdmAcesso> dmAcesso;
     std::unique_ptr<integration::TdmIntegracao> dmIntegracao;
     RecordingLog log;
+};
+
+// Asks the cycle to stop once the fixture's service has received `after` data requests.
+struct StopAfterRequests : integration::CycleStop {
+    StopAfterRequests(const SyncFixture& fixture, std::size_t after) : f(fixture), n(after) {}
+    bool Requested() const override { return f.DataRequests().size() >= n; }
+    const SyncFixture& f;
+    std::size_t n;
 };
 
 }  // namespace quorvel::test_support
