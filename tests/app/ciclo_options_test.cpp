@@ -71,6 +71,9 @@ TEST(CicloOptions, HelpListsEveryOptionAndTheExitStatuses) {
     EXPECT_THAT(usage,
                 ::testing::HasSubstr("  --version             print the program's version and exit\n"));
     EXPECT_THAT(usage, ::testing::HasSubstr("  2  the cycle could not run"));
+    EXPECT_THAT(usage, ::testing::HasSubstr(
+                           "\n  --explain TABLE KEY   print what the next cycle would do with one record, "
+                           "and why\n"));
 }
 
 TEST(CommandLine, VersionOnlyAsTheExactFirstArgument) {

@@ -12,6 +12,7 @@
 #include "catalogue/catalogo.h"
 #include "common/exception.h"
 #include "integration/answer_text.h"
+#include "integration/cycle_preview.h"
 #include "integration/next_cycle.h"
 #include "integration/record_explanation.h"
 #include "tests/support/expect_throw_message.h"
@@ -231,6 +232,18 @@ TEST_F(RecordExplanation, EachReasonAsTheFollowingCycleBearsItOut) {
         const std::string tabela = x.Tabela;
         before.push_back({tabela, f.Mapping(tabela)[x.Chave].size(), Modificacao(tabela, c.coluna, x.Chave)});
     }
+
+    // The dry run names the same documents for the closing statements.
+    PrevisaoCiclo previsao;
+    {
+        ProximoCiclo ciclo(*f.dmAcesso, *f.dmIntegracao);
+        previsao = PreverCiclo(ciclo);
+    }
+    EXPECT_EQ(previsao.RemarcarPedidos.Primeiras, std::vector<std::string>{"3"});
+    EXPECT_EQ(previsao.RemarcarItens.Primeiras, std::vector<std::string>{"30"});
+    EXPECT_EQ(previsao.RemarcarFechamentos, 1u);
+    EXPECT_THAT(TextoPrevisao(previsao), HasSubstr("\n  pedidos 1: 3\n  itens sem mapeamento 1: 30\n"
+                                                   "  fechamentos desses pedidos: 1\n"));
 
     f.ClearRequests();
     f.RunCycle();
