@@ -151,6 +151,8 @@ void TdmAcesso::CarregarParametroGeral() {
     sqlVariant.SetCommandText(" SELECT MIN(PAR_GERAL.codpargeral) AS codpargeral FROM PAR_GERAL ");
     sqlVariant.Open();
     const int code = sqlVariant.FieldByName("CODPARGERAL").AsInteger();
+    // Read once: its read-only transaction ends now, not at the first cycle ("-show" may wait days).
+    sqlVariant.Close();
     if (code == 0) {
         Funcoes.Win.MostrarAviso("N\xE3o existe nenhum parametro geral!");
         notices_.RequestTermination();
@@ -193,7 +195,9 @@ common::DateTime TdmAcesso::DataHoraServidor() {
     sqlVariant.Close();
     sqlVariant.SetCommandText(" select  cast('now' as timestamp) as DATAHORA from rdb$database ");
     sqlVariant.Open();
-    return sqlVariant.FieldByName("DATAHORA").DateTimeValue;
+    const common::DateTime now = sqlVariant.FieldByName("DATAHORA").DateTimeValue;
+    sqlVariant.Close();
+    return now;
 }
 
 void TdmAcesso::RequestSessionToken(const std::string& url, const std::string& login,

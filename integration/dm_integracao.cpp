@@ -1,5 +1,6 @@
 #include "integration/dm_integracao.h"
 
+#include <optional>
 #include <utility>
 
 #include "data/par_geral.h"
@@ -33,6 +34,16 @@ public:
 private:
     data::TdmAcesso& dmAcesso_;
 };
+
+// DATA_INTEGRACAO of the open query's row (none for no row or NULL); the query is closed, so its
+// read-only transaction ends as soon as the value is taken.
+std::optional<common::DateTime> DataLidaUmaVez(data::SqlQuery& q) {
+    std::optional<common::DateTime> valor;
+    if (!q.Eof() && !q.FieldByName("DATA_INTEGRACAO").IsNull)
+        valor = q.FieldByName("DATA_INTEGRACAO").DateTimeValue;
+    q.Close();
+    return valor;
+}
 
 }  // namespace
 
@@ -222,8 +233,7 @@ std::optional<common::DateTime> TdmIntegracao::DataIntegracaoGravada(const std::
     q.SetCommandText("select max(DATA_INTEGRACAO) as DATA_INTEGRACAO from INTEGRACAO_TABELA where TABELA = " +
                      QuotarSql(tabela));
     q.Open();
-    if (q.Eof() || q.FieldByName("DATA_INTEGRACAO").IsNull) return std::nullopt;
-    return q.FieldByName("DATA_INTEGRACAO").DateTimeValue;
+    return DataLidaUmaVez(q);
 }
 
 common::DateTime TdmIntegracao::LerDataIntegracao(const std::string& tabela) {
@@ -233,8 +243,7 @@ common::DateTime TdmIntegracao::LerDataIntegracao(const std::string& tabela) {
     q.Close();
     q.SetCommandText("select min(QRV_MODIFICACAO) as DATA_INTEGRACAO from " + tabela);
     q.Open();
-    if (q.Eof() || q.FieldByName("DATA_INTEGRACAO").IsNull) return common::DateTime::Zero();
-    return q.FieldByName("DATA_INTEGRACAO").DateTimeValue;
+    return DataLidaUmaVez(q).value_or(common::DateTime::Zero());
 }
 
 void TdmIntegracao::GravarDataIntegracao(const std::string& tabela, const common::DateTime& valor) {
@@ -243,6 +252,7 @@ void TdmIntegracao::GravarDataIntegracao(const std::string& tabela, const common
     q.SetCommandText("select count(*) as QTDE from INTEGRACAO_TABELA where TABELA = " + QuotarSql(tabela));
     q.Open();
     const bool existe = q.FieldByName("QTDE").AsInteger() > 0;
+    q.Close();
     if (existe) {
         dmAcesso_.ExecutarSQL(" UPDATE INTEGRACAO_TABELA  SET DATA_INTEGRACAO = " +
                               LiteralSqlDataHora(valor) + " WHERE TABELA = " + QuotarSql(tabela));

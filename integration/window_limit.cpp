@@ -101,6 +101,7 @@ common::DateTime TdmIntegracao::FimDaJanela(const common::DateTime& dataCiclo, L
                          "es no monitoramento"));
         }
     }
+    q.Close();
     return fim;
 }
 

@@ -25,9 +25,11 @@
 #include "app/memo_log.h"
 #include "app/status_file.h"
 #include "app/window_feed.h"
+#include "integration/cycle_lock.h"
 #include "tests/app/gui_application.h"
 #include "tests/app/shell_test_bed.h"
 #include "tests/app/shell_window.h"
+#include "tests/support/erp_user.h"
 #include "tests/support/temp_dir.h"
 
 namespace quorvel::app {
@@ -355,6 +357,69 @@ TEST_F(FrmIntegracaoTest, HeadlessTrayRunsTheSameCycleWithTheLogOnItsStream) {
     EXPECT_EQ(tray.tmrImpressao->interval(), 600000);
     EXPECT_THAT(checks.presenter.boxes, IsEmpty());
     EXPECT_EQ(OnlyLogFile(bed.Folder()), out.str());
+}
+
+// Attachments and transactions of the program: those of every attachment but the test's own.
+std::vector<std::string> ProgramAttachmentsAndTransactions(ShellTestBed& bed) {
+    return bed.Database.Query(
+        "select (select count(*) from MON$ATTACHMENTS where MON$ATTACHMENT_ID <> CURRENT_CONNECTION and "
+        "MON$SYSTEM_FLAG = 0), (select count(*) from MON$TRANSACTIONS T join MON$ATTACHMENTS A on "
+        "A.MON$ATTACHMENT_ID = T.MON$ATTACHMENT_ID where A.MON$ATTACHMENT_ID <> CURRENT_CONNECTION and "
+        "A.MON$SYSTEM_FLAG = 0) from RDB$DATABASE")[0];
+}
+
+TEST_F(FrmIntegracaoTest, BetweenCyclesTheTrayAndItsConsoleLoopHoldNoTransaction) {
+    {
+        ShellWindow shown(bed.Folder(), true);  // "-show": no cycle until "On/Off"
+        EXPECT_EQ(ProgramAttachmentsAndTransactions(bed), (std::vector<std::string>{"1", "0"}));
+    }
+    {
+        ShellWindow w(bed.Folder(), false);
+        w.WaitForCycle();
+        ASSERT_THAT(w.Log(), HasSubstr("Qtde de Inserts.: 3"));
+        EXPECT_EQ(ProgramAttachmentsAndTransactions(bed), (std::vector<std::string>{"1", "0"}));
+        bed.Database.Execute(
+            "UPDATE MOEDA SET MOE_DESCRICAO = 'Pix', QRV_MODIFICACAO = CURRENT_TIMESTAMP WHERE CODMOEDA = 2");
+        std::this_thread::sleep_for(std::chrono::seconds(1));  // a window ends at a whole second
+        w.frmIntegracao->btnOnOff->click();
+        w.WaitForCycle();
+        ASSERT_THAT(w.Log(), HasSubstr("Qtde de Updates.: 1"));
+        EXPECT_EQ(ProgramAttachmentsAndTransactions(bed), (std::vector<std::string>{"1", "0"}));
+    }
+    ShellWindow checks(bed.Folder(), true);
+    std::ostringstream out;
+    HeadlessTray tray(*checks.dmAcesso, *checks.dmIntegracao, checks.notices, *checks.journal, checks.stop,
+                      out);
+    ProcessEventsUntil([&] { return !tray.CycleRunning(); }, 60000);
+    ASSERT_THAT(out.str(), HasSubstr("Sicronizado 17 entidades!"));
+    EXPECT_EQ(ProgramAttachmentsAndTransactions(bed), (std::vector<std::string>{"1", "0"}));
+}
+
+// The other instance's cycle holds the row that keeps cycles apart, from a connection of its own.
+TEST_F(FrmIntegracaoTest, WhileAnotherInstanceSynchronisesTheTrayLogsOneLineAndWaitsForItsNextCycle) {
+    bed.Database.Execute(std::string("INSERT INTO INTEGRACAO_TABELA (CODINTEGRACAOTABELA, TABELA) VALUES "
+                                     "(GEN_ID(GEN_INTEGRACAO_TABELA, 1), '") +
+                         integration::CycleLock::ReservedTable + "')");
+    test_support::ErpUser otherInstance(bed.Database);
+    otherInstance.Begin();
+    otherInstance.Execute(std::string("SELECT * FROM INTEGRACAO_TABELA WHERE TABELA = '") +
+                          integration::CycleLock::ReservedTable + "' WITH LOCK");
+
+    ShellWindow w(bed.Folder(), false);
+    w.WaitForCycle();
+    EXPECT_THAT(w.Log(), EndsWith(" - Outra inst\xC3\xA2ncia est\xC3\xA1 sincronizando este banco de dados; "
+                                  "ciclo ignorado"));
+    EXPECT_THAT(w.Log(), Not(HasSubstr(CycleStart)));
+    EXPECT_THAT(w.presenter.boxes, IsEmpty());
+    EXPECT_TRUE(w.frmIntegracao->tmrImpressao->isActive());
+    EXPECT_EQ(ReadStatusFile(bed.File("status.json")).ExitStatus, 4);
+    EXPECT_TRUE(bed.Service.Records("moedas").empty());
+
+    otherInstance.Rollback();
+    w.frmIntegracao->btnOnOff->click();
+    w.WaitForCycle();
+    EXPECT_EQ(bed.Service.Records("moedas").size(), 2u);
+    EXPECT_EQ(ReadStatusFile(bed.File("status.json")).ExitStatus, 0);
 }
 
 }  // namespace

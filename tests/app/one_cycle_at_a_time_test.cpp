@@ -164,6 +164,35 @@ TEST(OneCycleAtATime, ACycleKilledMidwayHoldsTheNextOneBackNoLonger) {
     EXPECT_EQ(bed.Database.Query("SELECT COUNT(*) FROM INTEGRACAO")[0][0], "3");
 }
 
+// While the command waits for the service in a late table, the earlier tables' reads are over: its
+// attachment holds the cycle's lock (the one read-write transaction) and at most the current
+// pass's read-only one.
+TEST(OneCycleAtATime, MidCycleTheCommandHoldsItsLockAndAtMostThePassRows) {
+    if (!ThroughServer())
+        GTEST_SKIP() << "the test sees another process's transactions only through a server";
+    ShellTestBed bed;
+    bed.Service.DelayAnswers(std::chrono::seconds(1));
+    CicloProcess ciclo(bed.Folder());
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            const std::vector<std::string> creations = Creations(bed.Service);
+            return std::find(creations.begin(), creations.end(), "/pargerals") != creations.end();
+        },
+        std::chrono::seconds(30)))
+        << ciclo.Out() << ciclo.Err();
+    // Read while the service holds its answer back: whether each transaction is read-only.
+    const auto readOnly = bed.Database.Query(
+        "SELECT T.MON$READ_ONLY FROM MON$TRANSACTIONS T JOIN MON$ATTACHMENTS A ON A.MON$ATTACHMENT_ID = "
+        "T.MON$ATTACHMENT_ID WHERE A.MON$ATTACHMENT_ID <> CURRENT_CONNECTION AND A.MON$SYSTEM_FLAG = 0 "
+        "ORDER BY 1");
+    const std::vector<std::string> lock{"0"};
+    const std::vector<std::string> passRows{"1"};
+    EXPECT_THAT(readOnly,
+                ::testing::AnyOf(::testing::ElementsAre(lock), ::testing::ElementsAre(lock, passRows)))
+        << readOnly.size() << " transactions";
+    EXPECT_EQ(ciclo.Wait(), CicloClean) << ciclo.Out() << ciclo.Err();
+}
+
 // The embedded engine lets one process open a database file; the second is told why it cannot.
 TEST(OneCycleAtATime, AFileTheEmbeddedEngineHasOpenInAnotherProcessIsRefusedClearly) {
     if (ThroughServer()) GTEST_SKIP() << "only the embedded engine holds a file for one process";

@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 
 #include "catalogue/catalogo.h"
 #include "data/database_error.h"
@@ -230,6 +233,66 @@ TEST_F(LiveDatabase, WhileAnotherInstancesCycleRunsACycleIsSkippedWithOneLine) {
     EXPECT_FALSE(f.dmIntegracao->OutraInstanciaSincronizando());
     EXPECT_EQ(Paths(), (std::vector<std::string>{"POST /moedas"}));
     EXPECT_EQ(ProgramTransactions(), "0");
+}
+
+// A user that is neither SYSDBA, nor the database's owner, nor in RDB$ADMIN sees only its own
+// attachment in the monitoring tables: the window cannot wait for other connections' commits.
+TEST_F(LiveDatabase, AUserWhoCannotSeeOtherConnectionsIsToldOncePerRunThatLateCommitsAreNotGuarded) {
+    const char* server = std::getenv("QUORVEL_TEST_FB_SERVER");
+    if (server == nullptr || *server == '\0') GTEST_SKIP() << "users are made through a Firebird server";
+    const std::string usuario = "QRV_CAIXA_" + std::to_string(getpid());
+    f.db.Execute("CREATE USER " + usuario + " PASSWORD 'caixa1'");
+    // The program's attachment ends before its user goes.
+    struct SemUsuario {
+        SyncFixture& f;
+        const std::string& usuario;
+        ~SemUsuario() {
+            f.dmIntegracao.reset();
+            f.dmAcesso.reset();
+            try {
+                f.db.Execute("DROP USER " + usuario);
+            } catch (const common::Exception& error) {
+                ADD_FAILURE() << "the user " << usuario << " stays on the server: " << error.Message();
+            }
+        }
+    } semUsuario{f, usuario};
+    for (const auto& tabela :
+         f.db.Query("select trim(RDB$RELATION_NAME) from RDB$RELATIONS where RDB$SYSTEM_FLAG = 0"))
+        f.db.Execute("GRANT ALL ON " + tabela[0] + " TO " + usuario);
+    for (const auto& gerador :
+         f.db.Query("select trim(RDB$GENERATOR_NAME) from RDB$GENERATORS where RDB$SYSTEM_FLAG = 0"))
+        f.db.Execute("GRANT USAGE ON GENERATOR " + gerador[0] + " TO " + usuario);
+    std::string ini;
+    for (const std::string& linha : f.db.DatabaseIniLines()) {
+        if (linha.rfind("User_Name=", 0) == 0)
+            ini += "User_Name=" + usuario + "\r\n";
+        else if (linha.rfind("Password=", 0) == 0)
+            ini += "Password=caixa1\r\n";
+        else
+            ini += linha + "\r\n";
+    }
+    f.programFolder.WriteFile("database.ini", ini);
+
+    f.db.Execute("INSERT INTO MOEDA (CODMOEDA, MOE_DESCRICAO) VALUES (1, 'DINHEIRO')");
+    SyncFixture::NextSecond();
+    ErpUser terminal(f.db);
+    terminal.Begin();
+    terminal.Execute("INSERT INTO MOEDA (CODMOEDA, MOE_DESCRICAO) VALUES (2, 'PIX')");
+
+    f.RunCycle();
+    EXPECT_EQ(Lines("Grava"), (std::vector<std::string>{"Grava\xE7\xF5"
+                                                        "es ainda n\xE3o confirmadas por outras conex\xF5"
+                                                        "es n\xE3o limitam a janela: o usu\xE1rio " +
+                                                        usuario +
+                                                        " n\xE3o v\xEA as outras conex\xF5"
+                                                        "es no monitoramento"}));
+    EXPECT_TRUE(Lines("Janela limitada").empty()) << "the terminal's transaction is out of its sight";
+    EXPECT_EQ(f.IntegrationTimes("MOEDA"), (std::vector<std::string>{CycleTime()}));
+    EXPECT_EQ(Paths(), (std::vector<std::string>{"POST /moedas"}));
+
+    f.RunCycle();
+    EXPECT_TRUE(Lines("Grava").empty()) << "once per run";
+    terminal.Rollback();
 }
 
 }  // namespace
