@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "data/column_text.h"
 #include "data/connection_settings.h"
 #include "data/cursor.h"
 #include "data/cursor_impl.h"
@@ -288,20 +289,24 @@ std::unique_ptr<Cursor> Connection::OpenCursor(const std::string& sql) {
     fb::Transaction transaction = impl_->StartTransaction(Access::ReadOnly);
     fb::Owned<Firebird::IStatement> statement = impl_->Prepare(transaction, sql);
     fb::Owned<Firebird::IResultSet> rows;
+    fb::Owned<Firebird::IMessageMetadata> asRead;
     fb::Status status;
     try {
         if ((statement->getFlags(&status) & Firebird::IStatement::FLAG_HAS_CURSOR) == 0) {
             impl_->Trace("Error: statement returns no rows");
             throw DatabaseError("The statement returns no rows: " + sql);
         }
+        // Columns of a type the cursor does not decode come as the server's text for them.
+        const fb::Owned<Firebird::IMessageMetadata> described(statement->getOutputMetadata(&status));
+        asRead = FormatAsRead(described.get());
         rows = fb::Owned<Firebird::IResultSet>(
-            statement->openCursor(&status, transaction.get(), nullptr, nullptr, nullptr, 0));
+            statement->openCursor(&status, transaction.get(), nullptr, nullptr, asRead.get(), 0));
     } catch (const Firebird::FbException& error) {
         impl_->Fail(error);
     }
     auto cursorImpl =
         std::make_unique<Cursor::Impl>(impl_->attachment.get(), std::move(transaction), std::move(statement),
-                                       std::move(rows), impl_->settings.TrimChar);
+                                       std::move(rows), impl_->settings.TrimChar, std::move(asRead));
     Impl* owner = impl_.get();
     owner->cursors.push_back(cursorImpl.get());
     cursorImpl->onFinished = [owner](Cursor::Impl* finished) {

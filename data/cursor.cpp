@@ -140,7 +140,7 @@ void Decode(const ColumnLayout& column, const unsigned char* message, Cursor::Im
 
 Cursor::Impl::Impl(Firebird::IAttachment* attachmentHandle, fb::Transaction openTransaction,
                    fb::Owned<Firebird::IStatement> preparedStatement, fb::Owned<Firebird::IResultSet> rows,
-                   bool trim)
+                   bool trim, fb::Owned<Firebird::IMessageMetadata> asRead)
     : attachment(attachmentHandle),
       transaction(std::move(openTransaction)),
       statement(std::move(preparedStatement)),
@@ -148,12 +148,13 @@ Cursor::Impl::Impl(Firebird::IAttachment* attachmentHandle, fb::Transaction open
       trimChar(trim) {
     fb::Status status;
     fb::Guarded([&] {
-        const fb::Owned<Firebird::IMessageMetadata> metadata(resultSet->getMetadata(&status));
+        const fb::Owned<Firebird::IMessageMetadata> described(resultSet->getMetadata(&status));
+        Firebird::IMessageMetadata* metadata = asRead ? asRead.get() : described.get();
         const unsigned count = metadata->getCount(&status);
         columns.reserve(count);
         for (unsigned i = 0; i < count; ++i) {
             ColumnLayout column;
-            column.Alias = metadata->getAlias(&status, i);
+            column.Alias = described->getAlias(&status, i);
             column.Type = metadata->getType(&status, i);
             column.SubType = metadata->getSubType(&status, i);
             column.Scale = metadata->getScale(&status, i);

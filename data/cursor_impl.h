@@ -22,10 +22,13 @@ struct ColumnLayout {
 };
 
 struct Cursor::Impl {
-    // Reads the result set's layout; the transaction is committed when the cursor ends. When
-    // reading the layout fails the handles go back at once and the transaction is rolled back.
+    // Reads the result set's layout: the format its rows are fetched in (`asRead`, when the cursor
+    // was opened with one, see FormatAsRead), the names as described. The transaction is committed
+    // when the cursor ends. When reading the layout fails the handles go back at once and the
+    // transaction is rolled back.
     Impl(Firebird::IAttachment* attachment, fb::Transaction transaction,
-         fb::Owned<Firebird::IStatement> statement, fb::Owned<Firebird::IResultSet> resultSet, bool trimChar);
+         fb::Owned<Firebird::IStatement> statement, fb::Owned<Firebird::IResultSet> resultSet, bool trimChar,
+         fb::Owned<Firebird::IMessageMetadata> asRead = {});
     ~Impl();
     Impl(const Impl&) = delete;
     Impl& operator=(const Impl&) = delete;
