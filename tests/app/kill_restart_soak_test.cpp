@@ -273,6 +273,12 @@ SoakOutcome Soak(int signal) {
         }
     }
 
+    // A window ends at the whole second its cycle starts in: rows changed in that second wait for
+    // a cycle of a later second. The clean cycles take well under a second here, so they start
+    // after the second of the last round's changes, or they could all leave those to the next.
+    const auto lastChanges = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
+    while (std::chrono::system_clock::now() < lastChanges + std::chrono::seconds(1))
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     int status = -1;
     for (int clean = 0; clean < 3; ++clean) status = shop.RunCycle();
     EXPECT_EQ(status, 0) << test_support::ReadFile(shop.File("out.txt"));
