@@ -27,6 +27,7 @@
 #include "data/connection.h"
 #include "data/cursor.h"
 #include "data/field.h"
+#include "tests/support/fresh_database.h"
 #include "tests/support/sample_program_folder.h"
 #include "tests/support/temp_dir.h"
 #include "tools/balcora-standin/balcora_standin.h"
@@ -135,20 +136,7 @@ private:
         return options;
     }
     std::vector<std::string> Params() const {
-        return {"DriverName=Interbase",
-                "Database=" + folder_->DatabaseFile(),
-                "RoleName=RoleName",
-                "User_Name=SYSDBA",
-                "Password=masterkey",
-                "ServerCharSet=",
-                "SQLDialect=3",
-                "ErrorResourceFile=",
-                "LocaleCode=0000",
-                "BlobSize=-1",
-                "CommitRetain=False",
-                "WaitOnLocks=True",
-                "Interbase TransIsolation=ReadCommited",
-                "Trim Char=False"};
+        return test_support::DatabaseIniLines(folder_->DatabaseFile());
     }
 
     standin::BalcoraStandin service_;

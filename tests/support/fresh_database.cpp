@@ -75,12 +75,12 @@ FreshDatabase::~FreshDatabase() {
     }
 }
 
-std::vector<std::string> FreshDatabase::DatabaseIniLines() const {
+std::vector<std::string> DatabaseIniLines(const std::string& database) {
     return {"DriverName=Interbase",
-            "Database=" + connectionString_,
+            "Database=" + database,
             "RoleName=RoleName",
-            std::string("User_Name=") + User(),
-            std::string("Password=") + Password(),
+            std::string("User_Name=") + FreshDatabase::User(),
+            std::string("Password=") + FreshDatabase::Password(),
             "ServerCharSet=",
             "SQLDialect=3",
             "ErrorResourceFile=",
@@ -90,6 +90,10 @@ std::vector<std::string> FreshDatabase::DatabaseIniLines() const {
             "WaitOnLocks=True",
             "Interbase TransIsolation=ReadCommited",
             "Trim Char=False"};
+}
+
+std::vector<std::string> FreshDatabase::DatabaseIniLines() const {
+    return test_support::DatabaseIniLines(connectionString_);
 }
 
 void FreshDatabase::WriteDatabaseIni(const std::string& programFolder) const {

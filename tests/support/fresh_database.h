@@ -9,6 +9,10 @@
 
 namespace quorvel::test_support {
 
+// The fourteen lines of a database.ini for `database` (a path, or host:path through a server)
+// with SYSDBA's password, in the ERP's order.
+std::vector<std::string> DatabaseIniLines(const std::string& database);
+
 // A new database file holding the full ERP schema (a copy of a template built once and shared),
 // removed at the end. Embedded by default;
 // with QUORVEL_TEST_FB_SERVER set to a host name it is created and used through that server
