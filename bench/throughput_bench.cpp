@@ -3,9 +3,9 @@
 //   throughput-bench [--size N] [--repetitions R] [--with-sales] [--skip-update] [--program PATH]
 //
 // Builds a sample database (erp-sample: N persons and N products; the sales documents are
-// dropped unless --with-sales) with forced writes off, starts a minimal local HTTP service and
-// runs quorvel-ciclo three times on a copy of it: the first cycle (everything created), an
-// update cycle (every row touched, everything sent again) and a cycle with nothing to send.
+// dropped unless --with-sales, and the sample swept after that) with forced writes off, starts a minimal
+// local HTTP service and runs quorvel-ciclo three times on a copy of it: the first cycle (everything
+// created), an update cycle (every row touched, everything sent again) and a cycle with nothing to send.
 // Right after each, the bare limits run on the same bodies and the same kind of database file:
 // the requests the program sent, sent again over one kept-alive libcurl handle, and as many
 // autocommitted INSERTs into INTEGRACAO as the program created records.
@@ -31,6 +31,7 @@
 #include "bench/bare_limits.h"
 #include "bench/child_run.h"
 #include "bench/fast_service.h"
+#include "bench/sweep.h"
 #include "catalogue/catalogo.h"
 #include "data/connection.h"
 #include "tests/support/temp_dir.h"
@@ -192,11 +193,15 @@ int main(int argc, char** argv) try {
                                 std::to_string(options.size) + " --url '" + service.BaseUrl() +
                                 "' --login bench@quorvel.example --password bench >/dev/null";
     if (std::system(command.c_str()) != 0) throw std::runtime_error("failed: " + command);
+    erp_sample::SetForcedWrites(sample, "SYSDBA", "masterkey", false);
     if (!options.withSales) {
         Execute(sample,
                 {"delete from PEDVENDA_FECHAMENTO", "delete from PEDVENDA_ITEM", "delete from PEDVENDA"});
+        // The deleted documents' record versions would otherwise be collected during the first
+        // cycle, whose selects read those tables, while the bare loop never does: a cost that grows
+        // with the size and belongs to neither.
+        bench::SweepDatabase(sample, "SYSDBA", "masterkey");
     }
-    erp_sample::SetForcedWrites(sample, "SYSDBA", "masterkey", false);
 
     const std::string folder = dir.Folder() + "program/";
     fs::create_directory(folder);
