@@ -2,7 +2,7 @@
 // SIGKILL, against the stand-in service on a sample restaurant database, then run to a clean
 // end. What the service holds is compared with an uninterrupted run on an identical database.
 //
-// QUORVEL_SOAK_SEED=<n> replays another sequence of moments; the seed is printed.
+// QUORVEL_SOAK_SEED=N draws other kill moments; each run prints the number it used.
 
 #include <fcntl.h>
 #include <gmock/gmock.h>
@@ -25,8 +25,6 @@
 #include "catalogue/catalogo.h"
 #include "catalogue/member_name.h"
 #include "data/connection.h"
-#include "data/cursor.h"
-#include "data/field.h"
 #include "tests/support/fresh_database.h"
 #include "tests/support/sample_program_folder.h"
 #include "tests/support/temp_dir.h"
@@ -109,15 +107,7 @@ public:
     std::vector<std::vector<std::string>> Query(const std::string& sql) const {
         data::Connection connection;
         connection.SetParams(Params());
-        std::unique_ptr<data::Cursor> cursor = connection.OpenCursor(sql);
-        std::vector<data::Field> row = cursor->EmptyRow();
-        std::vector<std::vector<std::string>> rows;
-        while (cursor->Fetch(row)) {
-            std::vector<std::string> values;
-            for (const data::Field& field : row) values.push_back(field.AsString());
-            rows.push_back(std::move(values));
-        }
-        cursor->Close();
+        auto rows = test_support::QueryRows(connection, sql);
         connection.Close();
         return rows;
     }

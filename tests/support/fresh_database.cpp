@@ -106,8 +106,8 @@ void FreshDatabase::Execute(const std::string& sql) {
     connection_->Execute(sql);
 }
 
-std::vector<std::vector<std::string>> FreshDatabase::Query(const std::string& sql) {
-    std::unique_ptr<data::Cursor> cursor = connection_->OpenCursor(sql);
+std::vector<std::vector<std::string>> QueryRows(data::Connection& connection, const std::string& sql) {
+    std::unique_ptr<data::Cursor> cursor = connection.OpenCursor(sql);
     std::vector<data::Field> row = cursor->EmptyRow();
     std::vector<std::vector<std::string>> rows;
     while (cursor->Fetch(row)) {
@@ -117,6 +117,10 @@ std::vector<std::vector<std::string>> FreshDatabase::Query(const std::string& sq
     }
     cursor->Close();
     return rows;
+}
+
+std::vector<std::vector<std::string>> FreshDatabase::Query(const std::string& sql) {
+    return QueryRows(*connection_, sql);
 }
 
 }  // namespace quorvel::test_support

@@ -13,6 +13,9 @@ namespace quorvel::test_support {
 // with SYSDBA's password, in the ERP's order.
 std::vector<std::string> DatabaseIniLines(const std::string& database);
 
+// The rows of a select on `connection`, each column's value as text (NULL as empty).
+std::vector<std::vector<std::string>> QueryRows(data::Connection& connection, const std::string& sql);
+
 // A new database file holding the full ERP schema (a copy of a template built once and shared),
 // removed at the end. Embedded by default;
 // with QUORVEL_TEST_FB_SERVER set to a host name it is created and used through that server
