@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <exception>
 #include <functional>
@@ -33,6 +34,9 @@ private:
     std::exception_ptr erro_;
     bool emCurso_ = false;
     bool fim_ = false;
+    // What the two sides watch for before they sleep: an exchange to run, or its end. Written
+    // with the state above, under the lock; read without it.
+    std::atomic<bool> ocupado_{false};
     std::thread thread_;
 };
 
