@@ -9,10 +9,6 @@ function(quorvel_add_test name)
     message(FATAL_ERROR "quorvel_add_test(${name}): give the tests a label")
   endif()
   add_executable(${name} ${ARG_SOURCES})
-  if(QUORVEL_SANITIZE)
-    target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/firebird_libraries_kept.cpp)
-    target_link_libraries(${name} PRIVATE Firebird::fbclient ${CMAKE_DL_LIBS})
-  endif()
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
   gtest_discover_tests(${name}
     PROPERTIES LABELS ${ARG_LABELS}

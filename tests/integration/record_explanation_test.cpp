@@ -47,7 +47,20 @@ protected:
     void Pedido(int cod, const char* entrada, const char* status, const std::string& pedido,
                 const std::string& item = "CURRENT_TIMESTAMP",
                 const std::string& fechamento = "CURRENT_TIMESTAMP") {
-        f.InsertSalesDocument({cod, entrada, status, pedido, item, fechamento});
+        const std::string c = std::to_string(cod);
+        f.ExecuteKeepingTimes(
+            "INSERT INTO PEDVENDA (CODPEDVENDA, CODPESSOA, PEDV_DATA_ENTRADA, PEDV_STATUS, QRV_MODIFICACAO) "
+            "VALUES (" +
+            c + ", 1, '" + entrada + "', '" + status + "', " + pedido + ")");
+        f.ExecuteKeepingTimes(
+            "INSERT INTO PEDVENDA_ITEM (CODPEDVENDAITEM, CODPEDVENDA, CODPRODUTO, PEDI_QTDE, "
+            "QRV_MODIFICACAO) "
+            "VALUES (" +
+            c + "0, " + c + ", 1, 2, " + item + ")");
+        f.ExecuteKeepingTimes(
+            "INSERT INTO PEDVENDA_FECHAMENTO (CODPEDVENDFECHAMENTO, CODPEDVENDA, CODMOEDA, PEDF_VLR, "
+            "QRV_MODIFICACAO) VALUES (" +
+            c + "00, " + c + ", 1, 15.5, " + fechamento + ")");
     }
 
     Explicacao Explicar(const std::string& tabela, const std::string& chave) {

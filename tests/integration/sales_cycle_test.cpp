@@ -40,8 +40,20 @@ protected:
     // An order with one item and one closing; keys derive from the order's. Arranged rows
     // changed long ago, unless `agora`.
     void Pedido(int cod, const char* entrada, const char* status, bool agora = false) {
+        const std::string c = std::to_string(cod);
         const std::string quando = agora ? "CURRENT_TIMESTAMP" : "'01.12.2026 10:00:00'";
-        f.InsertSalesDocument({cod, entrada, status, quando, quando, quando});
+        f.ExecuteKeepingTimes(
+            "INSERT INTO PEDVENDA (CODPEDVENDA, CODPESSOA, PEDV_DATA_ENTRADA, PEDV_STATUS, "
+            "QRV_MODIFICACAO) VALUES (" +
+            c + ", 1, '" + entrada + "', '" + status + "', " + quando + ")");
+        f.ExecuteKeepingTimes(
+            "INSERT INTO PEDVENDA_ITEM (CODPEDVENDAITEM, CODPEDVENDA, CODPRODUTO, PEDI_QTDE, "
+            "QRV_MODIFICACAO) VALUES (" +
+            c + "0, " + c + ", 1, 2, " + quando + ")");
+        f.ExecuteKeepingTimes(
+            "INSERT INTO PEDVENDA_FECHAMENTO (CODPEDVENDFECHAMENTO, CODPEDVENDA, CODMOEDA, PEDF_VLR, "
+            "QRV_MODIFICACAO) VALUES (" +
+            c + "00, " + c + ", 1, 15.5, " + quando + ")");
     }
 
     int RemoteId(const std::string& tabela, int codigo) {

@@ -77,23 +77,6 @@ void SyncFixture::ExecuteKeepingTimes(const std::string& sql) {
     db.Execute("SELECT RDB$SET_CONTEXT('USER_SESSION', 'QRV_KEEP', NULL) FROM RDB$DATABASE");
 }
 
-void SyncFixture::InsertSalesDocument(const DocumentoVenda& d) {
-    const std::string c = std::to_string(d.pedido);
-    ExecuteKeepingTimes(
-        "INSERT INTO PEDVENDA (CODPEDVENDA, CODPESSOA, PEDV_DATA_ENTRADA, PEDV_STATUS, QRV_MODIFICACAO) "
-        "VALUES (" +
-        c + ", 1, '" + d.entrada + "', '" + d.status + "', " + d.quandoPedido + ")");
-    ExecuteKeepingTimes(
-        "INSERT INTO PEDVENDA_ITEM (CODPEDVENDAITEM, CODPEDVENDA, CODPRODUTO, PEDI_QTDE, QRV_MODIFICACAO) "
-        "VALUES (" +
-        c + "0, " + c + ", 1, 2, " + d.quandoItem + ")");
-    ExecuteKeepingTimes(
-        "INSERT INTO PEDVENDA_FECHAMENTO (CODPEDVENDFECHAMENTO, CODPEDVENDA, CODMOEDA, PEDF_VLR, "
-        "QRV_MODIFICACAO) "
-        "VALUES (" +
-        c + "00, " + c + ", 1, 15.5, " + d.quandoFechamento + ")");
-}
-
 std::map<int, std::vector<int>> SyncFixture::Mapping(const std::string& tabela) {
     std::map<int, std::vector<int>> mapa;
     for (const auto& row : db.Query("SELECT CODIGO, ID FROM INTEGRACAO WHERE TABELA = " +

@@ -62,15 +62,6 @@ public:
     // Writes a statement on the fixture's own connection, with the modification-time triggers
     // switched to keeping what the statement writes.
     void ExecuteKeepingTimes(const std::string& sql);
-    // A sales order of person 1 with one item (key `pedido` * 10, product 1) and one closing
-    // (key `pedido` * 100, payment means 1), each written with its own modification time.
-    struct DocumentoVenda {
-        int pedido;
-        std::string entrada;  // PEDV_DATA_ENTRADA, as '01.03.2025' without the apostrophes
-        std::string status;
-        std::string quandoPedido, quandoItem, quandoFechamento;  // SQL expressions
-    };
-    void InsertSalesDocument(const DocumentoVenda& documento);
 
     // INTEGRACAO rows of a table: local key -> remote identifiers.
     std::map<int, std::vector<int>> Mapping(const std::string& tabela);
