@@ -1,8 +1,5 @@
 #include "app/status_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -12,6 +9,7 @@
 #include <sstream>
 
 #include "app/ciclo_command.h"
+#include "common/atomic_file.h"
 #include "common/exception.h"
 
 namespace quorvel::app {
@@ -35,18 +33,6 @@ std::int64_t UtcSeconds(const std::string& text) {
     const char* end = strptime(text.c_str(), "%Y-%m-%dT%H:%M:%SZ", &tm);
     if (end == nullptr || *end != '\0') throw common::Exception("not a UTC time: \"" + text + "\"");
     return static_cast<std::int64_t>(timegm(&tm));
-}
-
-// Writes all of text to the descriptor; false with errno set when it cannot.
-bool WriteAll(int fd, const std::string& text) {
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
 }
 
 const char* ExitStatusMeaning(int status) {
@@ -78,18 +64,7 @@ void WriteStatusFile(const std::string& path, const CycleRecord& record) {
     // Invalid UTF-8 is replaced, so a stray byte in an error text never loses the whole record.
     const std::string text = document.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
 
-    // A temporary file beside the target, made durable, then renamed over it.
-    const std::string temporary = path + ".tmp";
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) throw common::Exception("cannot write " + temporary + ": " + std::strerror(errno));
-    const bool written = WriteAll(fd, text) && ::fsync(fd) == 0;
-    const int writeError = errno;
-    ::close(fd);
-    if (!written || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        const int error = written ? errno : writeError;
-        ::unlink(temporary.c_str());
-        throw common::Exception("cannot write " + path + ": " + std::strerror(error));
-    }
+    common::WriteFileAtomically(path, text);
 }
 
 CycleRecord ReadStatusFile(const std::string& path) {
