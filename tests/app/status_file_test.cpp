@@ -63,7 +63,7 @@ TEST(StatusFile, AFolderThatCannotBeWrittenKeepsTheOldFileAndSaysSo) {
     test_support::TempDir dir;
     dir.WriteFile("arquivo", "");
     EXPECT_THROW_MESSAGE(WriteStatusFile(dir.File("arquivo/status.json"), SampleRecord(0)), common::Exception,
-                         HasSubstr("cannot write " + dir.File("arquivo/status.json.tmp")));
+                         HasSubstr("cannot write " + dir.File("arquivo/status.json") + ": ")));
 }
 
 TEST(StatusFile, VerdictsForMonitoring) {
