@@ -48,7 +48,10 @@ TEST(StatusFile, ReadsBackWhatWasWrittenAndReplacesTheOldFileWholly) {
     EXPECT_EQ(read.LastError, "");
     EXPECT_EQ(read.NextCycleDue, End + 600);
     EXPECT_THAT(test_support::ReadFile(path), HasSubstr("\"end\": \"2026-12-13T09:00:00Z\""));
-    EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+    // No temporary file stays beside it.
+    EXPECT_EQ(
+        std::distance(std::filesystem::directory_iterator(dir.Path()), std::filesystem::directory_iterator()),
+        1);
 
     WriteStatusFile(path, SampleRecord(1));
     const CycleRecord full = ReadStatusFile(path);
@@ -63,7 +66,7 @@ TEST(StatusFile, AFolderThatCannotBeWrittenKeepsTheOldFileAndSaysSo) {
     test_support::TempDir dir;
     dir.WriteFile("arquivo", "");
     EXPECT_THROW_MESSAGE(WriteStatusFile(dir.File("arquivo/status.json"), SampleRecord(0)), common::Exception,
-                         HasSubstr("cannot write " + dir.File("arquivo/status.json") + ": ")));
+                         HasSubstr("cannot write " + dir.File("arquivo/status.json") + ": "));
 }
 
 TEST(StatusFile, VerdictsForMonitoring) {
