@@ -6,6 +6,7 @@
 #include "app/box_notices.h"
 #include "app/caption_panel.h"
 #include "app/cycle_journal.h"
+#include "app/engine_settings.h"
 #include "app/handler_guard.h"
 #include "app/last_box_memory.h"
 #include "app/log_fan_out.h"
@@ -47,6 +48,7 @@ int RunCicloCommand(const ProgramFolders& folders, std::ostream& out, std::ostre
             termination.emplace(stop);
             dmIntegracao = std::make_unique<integration::TdmIntegracao>(*dmAcesso, catalogue::Catalogo());
             dmIntegracao->RequisicoesSimultaneas = settings.RequisicoesSimultaneas;
+            ApplyWindowSettings(*dmIntegracao, settings, folders.State);
             // What the window's creation does first: the record as stored at this moment.
             dmAcesso->ReabrirParametroGeral();
         });

@@ -5,6 +5,7 @@
 #include "app/box_notices.h"
 #include "app/ciclo_command.h"
 #include "app/display_text.h"
+#include "app/engine_settings.h"
 #include "app/handler_guard.h"
 #include "app/stream_presenter.h"
 #include "catalogue/catalogo.h"
@@ -25,8 +26,11 @@ int RunCicloQuestion(const ProgramFolders& folders, const CicloOptions& options,
     std::unique_ptr<integration::TdmIntegracao> dmIntegracao;
     // The same modules, and the same entity list, as a cycle's.
     const bool started = RunGuarded(notices, [&] {
+        // The windows' end depends on the long-transaction cut-off the cycle takes from here.
+        const common::Settings settings = common::ReadSettings(folders.Config);
         dmAcesso = std::make_unique<data::TdmAcesso>(folders.Config, folders.State, notices);
         dmIntegracao = std::make_unique<integration::TdmIntegracao>(*dmAcesso, catalogue::Catalogo());
+        ApplyWindowSettings(*dmIntegracao, settings, folders.State);
     });
     if (!started || notices.TerminationRequested()) return CicloNotRun;
 

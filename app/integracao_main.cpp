@@ -10,6 +10,7 @@
 #include "app/command_line.h"
 #include "app/cycle_journal.h"
 #include "app/display_probe.h"
+#include "app/engine_settings.h"
 #include "app/frm_integracao.h"
 #include "app/handler_guard.h"
 #include "app/headless_tray.h"
@@ -63,6 +64,7 @@ int RunProgram(QCoreApplication& application, app::MessageBoxPresenter& presente
         app::TerminationNotifier termination(stop);
         integration::TdmIntegracao dmIntegracao(dmAcesso, catalogue::Catalogo());
         dmIntegracao.RequisicoesSimultaneas = settings.RequisicoesSimultaneas;
+        app::ApplyWindowSettings(dmIntegracao, settings, folders.State);
         // A start-up that asked to end (a database reserved to another edition) runs no cycle:
         // no front is made, and the loop only ends the process.
         if (notices.TerminationRequested()) {

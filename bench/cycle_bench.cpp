@@ -3,6 +3,7 @@
 // second one (nothing changed). Prints records, seconds and records per second of each.
 //
 //   cycle-bench [--size N] [--https] [--without-sales] [--delay-ms D] [--in-flight N[,N...]]
+//               [--open-hours H[,H...]]
 //
 // --without-sales drops the sales documents, so that the first cycle sends the N persons, the
 // N products and the reference rows; forced writes are off then, as a bulk synchronisation
@@ -11,6 +12,14 @@
 // the same sample copied afresh, and prints how many times faster each first cycle was than the
 // first one of the list. Run it as a whole process side by side with another build or option to
 // compare.
+//
+// --open-hours then measures what a transaction held open for H hours costs each cycle once
+// everything was sent: the rows of every table are stamped at random moments over the last 24
+// hours, and for 0 (nothing held open) and each H in turn, the tables' integration times are set H
+// hours back and the delivered rows' file holds every mapped row stamped since then, as the cycles
+// held back by such a transaction leave them; then one cycle runs and prints the rows it read, the
+// rows it passed over as delivered, the rows it sent and its time. The same follows without the
+// file (every row read is sent again).
 
 #include <chrono>
 #include <cstdio>
@@ -24,6 +33,7 @@
 #include "data/connection.h"
 #include "data/dm_acesso.h"
 #include "data/par_geral.h"
+#include "integration/delivered_rows.h"
 #include "integration/dm_integracao.h"
 #include "tests/support/recording_notices.h"
 #include "tests/support/sample_program_folder.h"
@@ -42,14 +52,17 @@ struct Options {
     bool withoutSales = false;
     int delayMs = 0;
     std::vector<int> inFlight{1};
+    std::vector<int> openHours;
 };
 
-std::vector<int> InFlightList(const std::string& text) {
+std::vector<int> NumberList(const std::string& text, int least, int most, const char* option) {
     std::vector<int> list;
     for (std::size_t start = 0; start <= text.size();) {
         const std::size_t comma = std::min(text.find(',', start), text.size());
         const int n = std::stoi(text.substr(start, comma - start));
-        if (n < 1 || n > 16) throw std::invalid_argument("--in-flight takes numbers from 1 to 16");
+        if (n < least || n > most)
+            throw std::invalid_argument(std::string(option) + " takes numbers from " + std::to_string(least) +
+                                        " to " + std::to_string(most));
         list.push_back(n);
         start = comma + 1;
     }
@@ -69,11 +82,13 @@ Options Parse(int argc, char** argv) {
         } else if (a == "--delay-ms" && i + 1 < argc) {
             o.delayMs = std::stoi(argv[++i]);
         } else if (a == "--in-flight" && i + 1 < argc) {
-            o.inFlight = InFlightList(argv[++i]);
+            o.inFlight = NumberList(argv[++i], 1, 16, "--in-flight");
+        } else if (a == "--open-hours" && i + 1 < argc) {
+            o.openHours = NumberList(argv[++i], 1, 24, "--open-hours");
         } else {
             throw std::invalid_argument(
                 "usage: cycle-bench [--size N] [--https] [--without-sales] [--delay-ms D] [--in-flight "
-                "N[,N...]]");
+                "N[,N...]] [--open-hours H[,H...]]");
         }
     }
     return o;
@@ -114,6 +129,7 @@ double RunCycles(const std::string& folder, int inFlight) {
     data::TdmAcesso dmAcesso(folder, notices);
     integration::TdmIntegracao dmIntegracao(dmAcesso, catalogue::Catalogo());
     dmIntegracao.RequisicoesSimultaneas = inFlight;
+    dmIntegracao.ArquivoLinhasEntregues = folder + "linhas-entregues.txt";
     test_support::RecordingLog log;
     std::string token;
     dmAcesso.RequestSessionToken(dmAcesso.ParGeral(data::ParGeralUrl), dmAcesso.ParGeral(data::ParGeralLogin),
@@ -128,6 +144,93 @@ double RunCycles(const std::string& folder, int inFlight) {
         if (first == 0) first = seconds;
     }
     return first;
+}
+
+// The rows a pass's first line says it read ("... com N registro(s)"); 0 for any other line.
+int RowsRead(const std::string& linha) {
+    const std::string fim = " registro(s)";
+    const auto com = linha.rfind(" com ");
+    if (com == std::string::npos || linha.size() < fim.size() ||
+        linha.compare(linha.size() - fim.size(), fim.size(), fim) != 0)
+        return 0;
+    return std::stoi(linha.substr(com + 5));
+}
+
+// Rows stamped at random moments of the last 24 hours; the triggers keep what the statement writes.
+void SpreadOverTheDay(data::Connection& connection) {
+    connection.Execute("SELECT RDB$SET_CONTEXT('USER_SESSION', 'QRV_KEEP', '1') FROM RDB$DATABASE");
+    for (const auto& entidade : catalogue::Catalogo())
+        connection.Execute("UPDATE " + entidade.Tabela +
+                           " SET QRV_MODIFICACAO = DATEADD(-CAST(RAND() * 86400000 AS BIGINT) MILLISECOND TO "
+                           "CURRENT_TIMESTAMP)");
+    connection.Execute("SELECT RDB$SET_CONTEXT('USER_SESSION', 'QRV_KEEP', NULL) FROM RDB$DATABASE");
+}
+
+// Integration times `hours` back, and the delivered rows since then in `arquivo` (when not empty).
+void HoldBack(data::Connection& connection, int hours, const std::string& arquivo) {
+    const std::string desde = "DATEADD(-" + std::to_string(hours) + " HOUR TO CURRENT_TIMESTAMP)";
+    connection.Execute("UPDATE INTEGRACAO_TABELA SET DATA_INTEGRACAO = " + desde);
+    std::filesystem::remove(arquivo);
+    if (hours == 0) return;
+    integration::LinhasEntregues entregues;
+    for (const auto& e : catalogue::Catalogo()) {
+        auto linhas = connection.OpenCursor("SELECT INTEGRACAO.ID, " + e.Tabela + ".QRV_MODIFICACAO FROM " +
+                                            e.Tabela + " JOIN INTEGRACAO ON INTEGRACAO.TABELA = '" +
+                                            e.Tabela + "' AND INTEGRACAO.CODIGO = " + e.Tabela + "." +
+                                            e.KeyColumn + " WHERE " + e.Tabela +
+                                            ".QRV_MODIFICACAO >= (SELECT MAX(DATA_INTEGRACAO) FROM "
+                                            "INTEGRACAO_TABELA WHERE TABELA = '" +
+                                            e.Tabela + "')");
+        std::vector<data::Field> linha = linhas->EmptyRow();
+        while (linhas->Fetch(linha))
+            entregues.Incluir(e.Tabela, linha[0].AsInteger(), linha[1].DateTimeValue);
+    }
+    integration::GravarLinhasEntregues(arquivo, entregues);
+}
+
+void MeasureOpenTransactions(const std::string& folder, const std::string& database,
+                             const std::vector<int>& openHours) {
+    test_support::RecordingNotices notices;
+    data::TdmAcesso dmAcesso(folder, notices);
+    integration::TdmIntegracao dmIntegracao(dmAcesso, catalogue::Catalogo());
+    const std::string arquivo = folder + "linhas-entregues.txt";
+    dmIntegracao.ArquivoLinhasEntregues = arquivo;
+    std::string token;
+    dmAcesso.RequestSessionToken(dmAcesso.ParGeral(data::ParGeralUrl), dmAcesso.ParGeral(data::ParGeralLogin),
+                                 dmAcesso.ParGeral(data::ParGeralSenha), token);
+    dmAcesso.TrocarToken(token);
+    data::Connection connection;
+    connection.SetParams({"Database=" + database, "User_Name=SYSDBA", "Password=masterkey"});
+    SpreadOverTheDay(connection);
+
+    std::vector<int> hoursList{0};
+    hoursList.insert(hoursList.end(), openHours.begin(), openHours.end());
+    for (const bool lembradas : {true, false}) {
+        for (const int hours : hoursList) {
+            if (!lembradas && hours == 0) continue;
+            HoldBack(connection, hours, lembradas ? arquivo : std::string());
+            if (!lembradas) std::filesystem::remove(arquivo);
+            test_support::RecordingLog log;
+            const auto start = std::chrono::steady_clock::now();
+            dmIntegracao.ExecutarIntegracao(log, log);
+            const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+            int lidas = 0;
+            int passadas = 0;
+            for (const std::string& linha : log.Messages()) {
+                if (linha.find(" j\xE1 enviado(s) ") != std::string::npos) {
+                    passadas += std::stoi(linha.substr(linha.rfind(": ") + 2));
+                } else {
+                    lidas += RowsRead(linha);
+                }
+            }
+            std::printf("held open %2d h%s: %d rows read, %d passed over, %d sent (%d errors), %.3f s\n",
+                        hours, lembradas ? "" : " without the delivered rows' file", lidas, passadas,
+                        dmIntegracao.QtdeInserts + dmIntegracao.QtdeUpdates, dmIntegracao.QtdeErros,
+                        elapsed.count());
+            std::fflush(stdout);
+        }
+    }
+    connection.Close();
 }
 
 }  // namespace
@@ -161,6 +264,8 @@ int main(int argc, char** argv) try {
                     options.inFlight[i]);
         firsts.push_back(RunCycles(folder.Folder(), options.inFlight[i]));
     }
+    if (!options.openHours.empty())
+        MeasureOpenTransactions(folder.Folder(), folder.DatabaseFile(), options.openHours);
     for (std::size_t i = 1; i < firsts.size(); ++i)
         std::printf("first cycle, %d in flight against %d: %.2f times as fast\n", options.inFlight[i],
                     options.inFlight[0], firsts[i] > 0 ? firsts[0] / firsts[i] : 0.0);

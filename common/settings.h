@@ -18,6 +18,9 @@ struct Settings {
     int DiasLogs = 30;
     // Requests a pass keeps in flight, each over a connection of its own; 1 sends one at a time.
     int RequisicoesSimultaneas = 1;
+    // Minutes an open read-write transaction of another connection may hold back the recorded end
+    // of the change windows; one open longer is passed over.
+    int LimiteTransacaoLonga = 8 * 60;
 };
 
 // Reads "key=value" lines. Blank lines and lines whose first non-blank character is '#' or ';' are

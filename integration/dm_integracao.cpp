@@ -107,14 +107,16 @@ void TdmIntegracao::ExecutarIntegracao(ProgressPanel& panel, LogSink& log, const
     log.AddLine(LinhaLog(std::string(65, '*')));
     log.AddLine(LinhaLog("Inicio da integra\xE7\xE3o"));
     AvisarSobreIndices(log);
-    // What records the windows' end records this bound; the log keeps the cycle time.
+    // The selects read up to the cycle time; what the cycle records as the windows' end is this
+    // bound, so that the next windows start where a transaction still open may yet commit rows.
     const common::DateTime fimJanela = FimDaJanela(dataCiclo, log);
+    LerEntregues(log);
 
     const int total = static_cast<int>(entidades_.size());
     try {
         for (int i = 0; i < total; ++i) {
             IntegrarEntidade(entidades_[static_cast<std::size_t>(i)], RotuloEtapa(i + 1, total), panel,
-                             fimJanela, log);
+                             dataCiclo, fimJanela, log);
             log.Repaint();
         }
     } catch (const CicloInterrompido& interrupcao) {
@@ -198,7 +200,8 @@ void TdmIntegracao::AvisarSobreIndices(LogSink& log) {
 }
 
 void TdmIntegracao::IntegrarEntidade(const EntityDescriptor& entidade, const std::string& etapa,
-                                     ProgressPanel& panel, const common::DateTime& dataCiclo, LogSink& log) {
+                                     ProgressPanel& panel, const common::DateTime& dataCiclo,
+                                     const common::DateTime& fimGravado, LogSink& log) {
     if (ParadaPedida()) throw CicloInterrompido{"etapa " + etapa + ", antes da tabela " + entidade.Tabela};
     const std::int32_t errosAntes = QtdeErros;
     const std::int32_t enviadosAntes = QtdeInserts + QtdeUpdates;
@@ -209,21 +212,63 @@ void TdmIntegracao::IntegrarEntidade(const EntityDescriptor& entidade, const std
         QtdePorTabela[posicao].Enviados = QtdeInserts + QtdeUpdates - enviadosAntes;
         QtdePorTabela[posicao].Erros = QtdeErros - errosAntes;
     };
+    const common::DateTime inicio = LerDataIntegracao(entidade.Tabela);
     try {
-        const common::DateTime inicio = LerDataIntegracao(entidade.Tabela);
-        SincronizarAtualizacoes(entidade, etapa, panel, inicio, dataCiclo, log);
-        SincronizarInclusoes(entidade, etapa, panel, inicio, dataCiclo, log);
+        SincronizarAtualizacoes(entidade, etapa, panel, inicio, dataCiclo, fimGravado, log);
+        SincronizarInclusoes(entidade, etapa, panel, inicio, dataCiclo, fimGravado, log);
         // The passes are done with their rows: their read transaction ends here, not when the
         // next step opens the slot again.
         dmAcesso_.sqlVariant_3.Close();
     } catch (...) {
         contar();
+        // The table keeps its window; what went out of it before the end is still worth knowing.
+        GuardarEntregues(entidade.Tabela, inicio, log);
         throw;
     }
     contar();
     // A failed creation holds the window back like a failed update: otherwise the row would
     // come back only when it changes again.
-    if (QtdeErros == errosAntes) GravarDataIntegracao(entidade.Tabela, dataCiclo);
+    const bool limpa = QtdeErros == errosAntes;
+    if (limpa) GravarDataIntegracao(entidade.Tabela, fimGravado);
+    GuardarEntregues(entidade.Tabela, limpa ? fimGravado : inicio, log);
+}
+
+void TdmIntegracao::LembrarEntrega(const std::string& tabela, std::int32_t id, const LinhaLida& linha,
+                                   const common::DateTime& fim, const common::DateTime& fimGravado) {
+    // Both bounds are written at whole seconds: a bound held back within the cycle time's own
+    // second reads the same windows as the cycle time.
+    const bool releitura = fimGravado.TotalSeconds() < fim.TotalSeconds();
+    if (!releitura || !linha.modificacao || *linha.modificacao < fimGravado) return;
+    entregues_.Incluir(tabela, id, *linha.modificacao);
+    entreguesAlteradas_ = true;
+}
+
+void TdmIntegracao::LerEntregues(LogSink& log) {
+    avisouGravacaoEntregues_ = false;
+    if (ArquivoLinhasEntregues.empty()) return;
+    entreguesAlteradas_ = false;
+    try {
+        entregues_ = LerLinhasEntregues(ArquivoLinhasEntregues);
+    } catch (const common::Exception& erro) {
+        entregues_.Limpar();
+        log.AddLine(LinhaLog("Registros j\xE1 enviados n\xE3o lidos (" + erro.Message() +
+                             "): os da janela repetida ser\xE3o enviados de novo"));
+    }
+}
+
+void TdmIntegracao::GuardarEntregues(const std::string& tabela, const common::DateTime& inicioProxima,
+                                     LogSink& log) {
+    if (entregues_.EsquecerAntes(tabela, inicioProxima)) entreguesAlteradas_ = true;
+    if (!entreguesAlteradas_ || ArquivoLinhasEntregues.empty()) return;
+    try {
+        GravarLinhasEntregues(ArquivoLinhasEntregues, entregues_);
+        entreguesAlteradas_ = false;
+    } catch (const common::Exception& erro) {
+        if (avisouGravacaoEntregues_) return;
+        avisouGravacaoEntregues_ = true;
+        log.AddLine(LinhaLog("Registros j\xE1 enviados n\xE3o gravados (" + erro.Message() +
+                             "): o pr\xF3ximo programa a sincronizar os enviar\xE1 de novo"));
+    }
 }
 
 std::optional<common::DateTime> TdmIntegracao::DataIntegracaoGravada(const std::string& tabela) {

@@ -15,6 +15,7 @@
 #include "data/dm_acesso.h"
 #include "data/rep_padrao_dm.h"
 #include "integration/cycle_stop.h"
+#include "integration/delivered_rows.h"
 #include "integration/entity_descriptor.h"
 #include "integration/log_sink.h"
 #include "integration/row_ahead.h"
@@ -53,9 +54,14 @@ public:
     // answer halves the number for the rest of the pass.
     int RequisicoesSimultaneas = 1;
 
-    // An open transaction of another attachment holds the windows' upper bound at its start
-    // for at most this long.
-    std::chrono::minutes LimiteTransacaoLonga{60};
+    // An open read-write transaction of another attachment holds the recorded bound of the
+    // windows at its start for at most this long.
+    std::chrono::minutes LimiteTransacaoLonga{8 * 60};
+
+    // File that keeps, between runs, the rows delivered inside windows the next cycle reads again
+    // (see LinhasEntregues); read at the start of every cycle and replaced when it changes. Empty:
+    // they are kept in this object only.
+    std::string ArquivoLinhasEntregues;
 
     // One cycle. Raises what ends it (database errors of the bookkeeping, the silent abort
     // of a failed re-login); record-level failures are counted and logged instead. A stop
@@ -68,23 +74,31 @@ public:
     // database and skipped its own (one log line says so; nothing else was done).
     bool OutraInstanciaSincronizando() const { return outraInstancia_; }
 
+    // Reads the table's rows up to the cycle time; records `fimGravado` (the cycle time, or an
+    // earlier bound that an open transaction holds back) as its integration time after a clean
+    // update pass. A row delivered before and not changed since is passed over.
     void IntegrarEntidade(const EntityDescriptor& entidade, const std::string& etapa, ProgressPanel& panel,
-                          const common::DateTime& dataCiclo, LogSink& log);
+                          const common::DateTime& dataCiclo, const common::DateTime& fimGravado,
+                          LogSink& log);
     // The lower bound of a table's window: its recorded integration time, or while none is
     // recorded the oldest modification time of the table (zero for an empty table).
     common::DateTime LerDataIntegracao(const std::string& tabela);
     // The table's recorded integration time (the latest of its INTEGRACAO_TABELA rows), if any.
     std::optional<common::DateTime> DataIntegracaoGravada(const std::string& tabela);
     void GravarDataIntegracao(const std::string& tabela, const common::DateTime& valor);
+    // Both passes read the window [inicio, fim]; a row they deliver whose modification time is at
+    // or after `fimGravado`, below `fim`, is read again by the next cycle and so is remembered.
     void SincronizarAtualizacoes(const EntityDescriptor& entidade, const std::string& etapa,
                                  ProgressPanel& panel, const common::DateTime& inicio,
-                                 const common::DateTime& fim, LogSink& log);
+                                 const common::DateTime& fim, const common::DateTime& fimGravado,
+                                 LogSink& log);
     void SincronizarInclusoes(const EntityDescriptor& entidade, const std::string& etapa,
                               ProgressPanel& panel, const common::DateTime& inicio,
-                              const common::DateTime& fim, LogSink& log);
+                              const common::DateTime& fim, const common::DateTime& fimGravado, LogSink& log);
     void GravarIntegracao(const std::string& tabela, std::int32_t codigo, std::int32_t id);
-    // The windows' upper bound: the cycle time, or the start of the oldest transaction of another
-    // attachment that is writing rows this cycle cannot see yet. Logs what limits it. Reads only.
+    // The bound the cycle records as the windows' end: the cycle time, or the start of the oldest
+    // read-write transaction of another attachment, which may yet commit rows stamped before
+    // the cycle time. Logs what limits it. Reads only.
     common::DateTime FimDaJanela(const common::DateTime& dataCiclo, LogSink& log);
 
     const std::vector<EntityDescriptor>& Entidades() const { return entidades_; }
@@ -123,6 +137,7 @@ private:
         // The exchange went through; inside the row's protected send, so what this raises fails the row.
         std::function<void(const LinhaLida& linha, std::int32_t id)> aoEnviar;
         std::function<void()> aoRenovar;  // after a renewal of the token, before the resend
+        LeituraLinhas leitura;            // how the rows are read, and which are passed over
         // The row failed: its log lines. The pass's helper counts the error and records the failure.
         std::function<void(const LinhaLida& linha, const ResultadoEnvio& r)> aoFalhar;
     };
@@ -154,12 +169,25 @@ private:
     // creates indexes nor computes their statistics.
     void AvisarSobreIndices(LogSink& log);
     std::string Parametro(const char* coluna) const;
+    // Remembers a row the passes delivered to the service as record `id` when the next cycle
+    // reads it again: the pass read up to `fim`, the table records `fimGravado`.
+    void LembrarEntrega(const std::string& tabela, std::int32_t id, const LinhaLida& linha,
+                        const common::DateTime& fim, const common::DateTime& fimGravado);
+    // The rows delivered inside windows read again, as the cycle starts: the file's, or none
+    // (with a log line) when it cannot be read.
+    void LerEntregues(LogSink& log);
+    // After a table's step: forgets its rows that its next window no longer reads, and replaces
+    // the file when anything changed. A file that cannot be written costs resends, not the cycle.
+    void GuardarEntregues(const std::string& tabela, const common::DateTime& inicioProxima, LogSink& log);
 
     data::TdmAcesso& dmAcesso_;
     std::vector<EntityDescriptor> entidades_;
     std::map<std::string, Falhas> falhas_;
     bool ultimoCicloCompleto_ = false;
     bool outraInstancia_ = false;
+    LinhasEntregues entregues_;
+    bool entreguesAlteradas_ = false;                 // since the file was last written
+    bool avisouGravacaoEntregues_ = false;            // in this cycle
     std::set<std::string> transacoesLongasAvisadas_;  // long transactions already logged, still open
     bool avisouSemMonitoramento_ = false;
     bool indicesVerificados_ = false;

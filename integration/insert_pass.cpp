@@ -9,13 +9,19 @@ namespace quorvel::integration {
 
 void TdmIntegracao::SincronizarInclusoes(const EntityDescriptor& entidade, const std::string& etapa,
                                          ProgressPanel& panel, const common::DateTime& inicio,
-                                         const common::DateTime& fim, LogSink& log) {
-    const std::string quantidade = AbrirLinhas(SelectInclusoes(entidade, inicio, fim));
+                                         const common::DateTime& fim, const common::DateTime& fimGravado,
+                                         LogSink& log) {
+    PassoLinhas passo;
+    // A record created inside a window the next cycle reads again is remembered, so that the
+    // next update pass does not send it back unchanged.
+    passo.leitura.comModificacao = fimGravado.TotalSeconds() < fim.TotalSeconds();
+    const std::string select = SelectInclusoes(entidade, inicio, fim);
+    const std::string quantidade =
+        AbrirLinhas(passo.leitura.comModificacao ? ComModificacao(entidade, select) : select);
     log.AddLine(LinhaLog("Sicronizar: " + etapa + " -- inserir na tabela: " + entidade.Tabela + " com " +
                          quantidade + " registro(s)"));
 
     const std::string url = Parametro(data::ParGeralUrl) + "/" + entidade.Resource;
-    PassoLinhas passo;
     passo.quantidade = quantidade;
     // The identifier the service answers with; the mapping row is written by the pass.
     passo.troca = [&entidade, &url](rest::TRestClient& cliente, const LinhaLida& linha,
@@ -35,10 +41,11 @@ void TdmIntegracao::SincronizarInclusoes(const EntityDescriptor& entidade, const
         log.AddLine(LinhaLog(DataHoraSistema(fim) + " - " + panel.Caption()));
         log.Repaint();
     };
-    passo.aoEnviar = [this, &entidade](const LinhaLida& linha, std::int32_t id) {
+    passo.aoEnviar = [&, this](const LinhaLida& linha, std::int32_t id) {
         // Committed on its own right after its creation, before the next request.
         GravarIntegracao(entidade.Tabela, linha.Chave(entidade).AsInteger(), id);
         ++QtdeInserts;
+        LembrarEntrega(entidade.Tabela, id, linha, fim, fimGravado);
     };
     passo.aoRenovar = [&log] {
         log.AddLine(LinhaLog("TOKEN, REFAZENDO"));

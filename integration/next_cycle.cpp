@@ -39,7 +39,9 @@ ProximoCiclo::ProximoCiclo(data::TdmAcesso& dmAcesso, TdmIntegracao& dmIntegraca
     : dmAcesso_(dmAcesso), dmIntegracao_(dmIntegracao), consulta_(dmAcesso.sqlCon, "sqlProximoCiclo") {
     dataCiclo_ = dmAcesso_.DataHoraServidor();
     LinhasGuardadas avisos(avisos_);
-    fimJanela_ = dmIntegracao_.FimDaJanela(dataCiclo_, avisos);
+    // The passes read up to the cycle time; the bound held back by an open transaction is only
+    // what the cycle records, and its line says so.
+    dmIntegracao_.FimDaJanela(dataCiclo_, avisos);
     dmAcesso_.sqlVariant.Close();
 }
 
@@ -144,7 +146,7 @@ std::vector<std::pair<std::int32_t, std::string>> ProximoCiclo::NaoMapeadosNaJan
               " not in (select INTEGRACAO.CODIGO from INTEGRACAO where INTEGRACAO.TABELA = " + QuotarSql(t) +
               " and INTEGRACAO.CODIGO is not null)";
     if (entidade.Corte) select += " and " + entidade.Corte->Condicao;
-    select += filtro + " " + CondicaoJanela(t, InicioJanela(entidade), fimJanela_);
+    select += filtro + " " + CondicaoJanela(t, InicioJanela(entidade), FimJanela());
     std::vector<std::pair<std::int32_t, std::string>> linhas;
     for (const auto& linha : Linhas(select)) linhas.emplace_back(linha[0].AsInteger(), linha[1].AsString());
     return linhas;

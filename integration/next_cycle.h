@@ -29,8 +29,9 @@ public:
     ProximoCiclo(data::TdmAcesso& dmAcesso, TdmIntegracao& dmIntegracao);
 
     const common::DateTime& DataCiclo() const { return dataCiclo_; }
-    const common::DateTime& FimJanela() const { return fimJanela_; }
-    // What limits the windows' end, as the cycle would log it (complete log lines).
+    // The windows' upper bound the passes read up to: the cycle time.
+    const common::DateTime& FimJanela() const { return dataCiclo_; }
+    // What holds back the bound the cycle records, as the cycle would log it (complete log lines).
     const std::vector<std::string>& Avisos() const { return avisos_; }
 
     const std::vector<EntityDescriptor>& Entidades() const { return dmIntegracao_.Entidades(); }
@@ -69,7 +70,6 @@ private:
     TdmIntegracao& dmIntegracao_;
     data::SqlQuery consulta_;
     common::DateTime dataCiclo_;
-    common::DateTime fimJanela_;
     std::vector<std::string> avisos_;
     std::map<std::string, common::DateTime> inicios_;
 };

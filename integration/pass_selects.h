@@ -15,4 +15,8 @@ std::string SelectAtualizacoes(const EntityDescriptor& entidade, const common::D
 std::string SelectInclusoes(const EntityDescriptor& entidade, const common::DateTime& inicio,
                             const common::DateTime& fim);
 
+// One of the selects above with the row's QRV_MODIFICACAO put before its first column, for a
+// pass that tells apart rows it delivered before (see LeituraLinhas::comModificacao).
+std::string ComModificacao(const EntityDescriptor& entidade, const std::string& select);
+
 }  // namespace quorvel::integration

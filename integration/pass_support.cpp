@@ -58,7 +58,7 @@ void TdmIntegracao::EnviarLinhas(const EntityDescriptor& entidade, const std::st
     std::exception_ptr erroAvanco;
     int n = 0;
     bool parar = false;
-    std::optional<LinhaLida> proxima = LerLinha(linhas, entidade);
+    std::optional<LinhaLida> proxima = LerLinha(linhas, entidade, passo.leitura);
     // The next row's request goes out, and the row after it is read meanwhile. The first row in
     // flight is the one the pass is at: its caption and log line come before its exchange ends.
     const auto iniciar = [&] {
@@ -68,7 +68,7 @@ void TdmIntegracao::EnviarLinhas(const EntityDescriptor& entidade, const std::st
         livres.pop_back();
         linha.posto.envio.Iniciar(
             [&passo, &linha] { linha.id = passo.troca(linha.posto.cliente, linha.linha, linha.token); });
-        proxima = LerProxima(linhas, entidade, erroAvanco);
+        proxima = LerProxima(linhas, entidade, passo.leitura, erroAvanco);
     };
 
     try {

@@ -9,10 +9,19 @@ const std::string& LinhaLida::Corpo() const {
     return corpo;
 }
 
-std::optional<LinhaLida> LerLinha(const data::SqlQuery& linhas, const EntityDescriptor& entidade) {
-    if (linhas.Eof()) return std::nullopt;
+std::optional<LinhaLida> LerLinha(data::SqlQuery& linhas, const EntityDescriptor& entidade,
+                                  const LeituraLinhas& leitura) {
     LinhaLida linha;
-    linha.campos = linhas.Fields();
+    for (;; linhas.Next()) {
+        if (linhas.Eof()) return std::nullopt;
+        linha.campos = linhas.Fields();
+        linha.modificacao.reset();
+        if (leitura.comModificacao && !linha.campos.empty()) {
+            if (!linha.campos.front().IsNull) linha.modificacao = linha.campos.front().DateTimeValue;
+            linha.campos.erase(linha.campos.begin());
+        }
+        if (!leitura.pular || !leitura.pular(linha)) break;
+    }
     try {
         linha.corpo = GerarCorpoJson(linha.campos, entidade.KeyMember, entidade.KeyInBody);
     } catch (...) {
@@ -22,10 +31,10 @@ std::optional<LinhaLida> LerLinha(const data::SqlQuery& linhas, const EntityDesc
 }
 
 std::optional<LinhaLida> LerProxima(data::SqlQuery& linhas, const EntityDescriptor& entidade,
-                                    std::exception_ptr& erro) {
+                                    const LeituraLinhas& leitura, std::exception_ptr& erro) {
     try {
         linhas.Next();
-        return LerLinha(linhas, entidade);
+        return LerLinha(linhas, entidade, leitura);
     } catch (...) {
         erro = std::current_exception();
         return std::nullopt;

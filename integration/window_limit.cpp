@@ -1,14 +1,15 @@
-// The upper bound of the cycle's change windows.
+// The bound a cycle records as the end of its change windows.
 //
-// The ERP's triggers stamp a row when its statement runs, before its transaction commits. A
-// row written by a transaction that is still open while a window is read is invisible to that
-// read, and its stamp lies below the window's upper bound, so no later window would contain it.
-// The bound therefore stops at the start of the oldest open read-write transaction of another
-// attachment that has written something: every row such a transaction writes is stamped at or
-// after its start and falls into a later window. A transaction that has written nothing yet
-// stamps its future rows after this moment, which lies after the cycle time. Transactions open
-// longer than the cut-off (forms that keep one open all day) are passed over so that they
-// cannot stall synchronisation.
+// The ERP's triggers stamp a row with the start of its statement, before its transaction
+// commits. A row still uncommitted while a window is read is invisible to that read although its
+// stamp may lie below the cycle time: an UPDATE that waits on a row lock, or a procedure that
+// reads before it writes, stamps rows it commits much later. The cycle therefore reads up to the
+// cycle time but records as the windows' end the start of the oldest open read-write
+// transaction of another attachment, whether or not it has written yet: every row such a
+// transaction stamps lies at or after its start, so the next windows still contain it. Rows
+// read twice that way are passed over once delivered (see LinhasEntregues). Transactions open
+// longer than the cut-off (forms that keep one open all day) are passed over, so that the windows
+// read again stay bounded.
 
 #include <chrono>
 #include <string>
@@ -20,13 +21,12 @@ namespace quorvel::integration {
 
 namespace {
 
-// Read-write transactions of other attachments that have inserted, updated or deleted a
-// record, oldest first. Commit retaining keeps a transaction's start time and its counts.
-const char* const TransacoesGravando =
+// Read-write transactions of other user attachments, oldest first. Commit retaining keeps a
+// transaction's start time.
+const char* const TransacoesAbertas =
     "select T.MON$ATTACHMENT_ID as ANEXO, T.MON$TIMESTAMP as INICIO from MON$TRANSACTIONS T "
-    "join MON$RECORD_STATS R on R.MON$STAT_ID = T.MON$STAT_ID "
-    "where T.MON$ATTACHMENT_ID <> CURRENT_CONNECTION and T.MON$READ_ONLY = 0 and "
-    "R.MON$RECORD_INSERTS + R.MON$RECORD_UPDATES + R.MON$RECORD_DELETES > 0 "
+    "join MON$ATTACHMENTS A on A.MON$ATTACHMENT_ID = T.MON$ATTACHMENT_ID "
+    "where T.MON$ATTACHMENT_ID <> CURRENT_CONNECTION and T.MON$READ_ONLY = 0 and A.MON$SYSTEM_FLAG = 0 "
     "order by T.MON$TIMESTAMP";
 
 // Whether this attachment sees others in the monitoring tables, and who it is: a user that is
@@ -44,15 +44,15 @@ common::DateTime SegundoInteiro(const common::DateTime& valor) {
 common::DateTime TdmIntegracao::FimDaJanela(const common::DateTime& dataCiclo, LogSink& log) {
     data::SqlQuery& q = dmAcesso_.sqlVariant;
     q.Close();
-    q.SetCommandText(TransacoesGravando);
+    q.SetCommandText(TransacoesAbertas);
     q.Open();
     common::DateTime fim = dataCiclo;
     common::DateTime limitante;
     bool limitada = false;
-    bool viuGravacao = false;
+    bool viuOutra = false;
     std::set<std::string> longasAbertas;
     for (; !q.Eof(); q.Next()) {
-        viuGravacao = true;
+        viuOutra = true;
         const common::DateTime inicio = q.FieldByName("INICIO").DateTimeValue;
         if (dataCiclo.TotalSeconds() - inicio.TotalSeconds() >
             std::chrono::seconds(LimiteTransacaoLonga).count()) {
@@ -82,7 +82,7 @@ common::DateTime TdmIntegracao::FimDaJanela(const common::DateTime& dataCiclo, L
                              DataHoraSistema(limitante)));
     }
 
-    if (!viuGravacao && !avisouSemMonitoramento_) {
+    if (!viuOutra && !avisouSemMonitoramento_) {
         q.Close();
         q.SetCommandText(Visibilidade);
         q.Open();

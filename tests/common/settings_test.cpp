@@ -14,6 +14,7 @@ TEST(Settings, EmptyTextGivesTheDefaults) {
     EXPECT_EQ(settings.PastaLogs, "");
     EXPECT_EQ(settings.DiasLogs, 30);
     EXPECT_EQ(settings.RequisicoesSimultaneas, 1);
+    EXPECT_EQ(settings.LimiteTransacaoLonga, 480);
 }
 
 TEST(Settings, ReadsKeysAroundCommentsBlanksAndWindowsLineEnds) {
@@ -32,6 +33,8 @@ TEST(Settings, ReadsKeysAroundCommentsBlanksAndWindowsLineEnds) {
     EXPECT_EQ(ParseSettings("DiasLogs=36500", "x").DiasLogs, 36500);
     EXPECT_EQ(ParseSettings("RequisicoesSimultaneas=1", "x").RequisicoesSimultaneas, 1);
     EXPECT_EQ(ParseSettings("RequisicoesSimultaneas=16", "x").RequisicoesSimultaneas, 16);
+    EXPECT_EQ(ParseSettings("LimiteTransacaoLonga=1", "x").LimiteTransacaoLonga, 1);
+    EXPECT_EQ(ParseSettings("limitetransacaolonga = 10080", "x").LimiteTransacaoLonga, 10080);
 }
 
 TEST(Settings, BadLinesAreErrorsNamingTheFileLineAndKey) {
@@ -71,6 +74,15 @@ TEST(Settings, BadLinesAreErrorsNamingTheFileLineAndKey) {
         {"RequisicoesSimultaneas=",
          "/etc/q/integracao.ini, line 1: \"\" is not a valid RequisicoesSimultaneas (expected a "
          "whole number of requests from 1 (one at a time) to 16)"},
+        {"LimiteTransacaoLonga=0",
+         "/etc/q/integracao.ini, line 1: \"0\" is not a valid LimiteTransacaoLonga (expected a whole "
+         "number of minutes from 1 to 10080 (a week))"},
+        {"LimiteTransacaoLonga=10081",
+         "/etc/q/integracao.ini, line 1: \"10081\" is not a valid LimiteTransacaoLonga (expected a whole "
+         "number of minutes from 1 to 10080 (a week))"},
+        {"LimiteTransacaoLonga=8h",
+         "/etc/q/integracao.ini, line 1: \"8h\" is not a valid LimiteTransacaoLonga (expected a whole "
+         "number of minutes from 1 to 10080 (a week))"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Text);

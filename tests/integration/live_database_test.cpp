@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <thread>
 
 #include "catalogue/catalogo.h"
 #include "data/database_error.h"
@@ -62,6 +64,22 @@ protected:
             std::to_string(besides))[0][0];
     }
 
+    // The counts of the lines that say how many of the table's rows were passed over as delivered.
+    std::vector<std::string> PassedOver(const std::string& tabela) const {
+        const std::string antes = "atualizar a tabela: " + tabela + ": ";
+        const std::string depois =
+            " registro(s) j\xE1 enviado(s) sem altera\xE7\xE3o desde ent\xE3o, n\xE3o reenviado(s)";
+        std::vector<std::string> found;
+        for (const std::string& m : f.log.Messages()) {
+            const auto at = m.find(antes);
+            if (at == std::string::npos || m.size() < depois.size() ||
+                m.compare(m.size() - depois.size(), depois.size(), depois) != 0)
+                continue;
+            found.push_back(m.substr(at + antes.size(), m.size() - depois.size() - at - antes.size()));
+        }
+        return found;
+    }
+
     std::string ParvDataIntegracao() {
         return f.db.Query("SELECT PARV_DATA_INTEGRACAO FROM PAR_VENDA")[0][0];
     }
@@ -111,22 +129,35 @@ TEST_F(LiveDatabase, RowsWrittenByATransactionOpenDuringTheCycleReachTheNextCycl
     EXPECT_TRUE(Paths().empty());
 }
 
-TEST_F(LiveDatabase, TransactionsThatWroteNothingDoNotHoldTheWindowBack) {
+// A read-write transaction may yet write rows stamped before the cycle time (a statement waiting
+// on a lock, a procedure that reads first), so it holds the recorded bound back before it writes;
+// a read-only one never writes.
+TEST_F(LiveDatabase, AReadWriteTransactionHoldsTheRecordedBoundBackBeforeItWritesAReadOnlyOneNever) {
     f.RunCycle();
-    ErpUser formulario(f.db);
-    formulario.Begin();
-    formulario.Execute("SELECT * FROM MOEDA");
     ErpUser relatorio(f.db);
     relatorio.BeginReadOnly();
     relatorio.Execute("SELECT * FROM BANCO");
     f.db.Execute("INSERT INTO MOEDA (CODMOEDA, MOE_DESCRICAO) VALUES (3, 'CHEQUE')");
-
     f.ClearRequests();
     f.RunCycle();
     EXPECT_EQ(Paths(), (std::vector<std::string>{"POST /moedas"}));
     EXPECT_TRUE(Lines("Janela limitada").empty());
     EXPECT_EQ(f.IntegrationTimes("MOEDA"), (std::vector<std::string>{CycleTime()}));
     EXPECT_EQ(ParvDataIntegracao(), CycleTime());
+
+    SyncFixture::NextSecond();
+    ErpUser formulario(f.db);
+    formulario.Begin();
+    formulario.Execute("SELECT * FROM MOEDA");
+    SyncFixture::NextSecond();
+    f.db.Execute("INSERT INTO MOEDA (CODMOEDA, MOE_DESCRICAO) VALUES (4, 'VALE')");
+    f.ClearRequests();
+    f.RunCycle();
+    EXPECT_EQ(Paths(), (std::vector<std::string>{"POST /moedas"})) << "sent at once all the same";
+    ASSERT_EQ(Lines("Janela limitada").size(), 1u);
+    const std::string limite = f.IntegrationTimes("MOEDA").at(0);
+    EXPECT_LT(limite, CycleTime());
+    EXPECT_EQ(ParvDataIntegracao(), limite);
 }
 
 TEST_F(LiveDatabase, ATransactionOpenLongerThanTheCutOffIsPassedOverAndLoggedOnce) {
@@ -293,6 +324,187 @@ TEST_F(LiveDatabase, AUserWhoCannotSeeOtherConnectionsIsToldOncePerRunThatLateCo
     f.RunCycle();
     EXPECT_TRUE(Lines("Grava").empty()) << "once per run";
     terminal.Rollback();
+}
+
+// Other terminals keep committing while one keeps its transaction open: what they commit goes out
+// in the cycle that sees it, what the open transaction writes goes out after its commit, and a row
+// read again by the window held back is not sent a second time unchanged, also by another run.
+TEST_F(LiveDatabase, ChangesCommittedBesideAnOpenTransactionGoOutAtOnceAndOnlyOnce) {
+    f.Start();
+    const std::string arquivo = f.programFolder.File("linhas-entregues.txt");
+    f.dmIntegracao->ArquivoLinhasEntregues = arquivo;
+    f.db.Execute("INSERT INTO MOEDA (CODMOEDA, MOE_DESCRICAO) VALUES (1, 'DINHEIRO')");
+    f.RunCycle();
+    const int dinheiro = RemoteId("MOEDA", 1);
+    ASSERT_NE(dinheiro, 0);
+
+    SyncFixture::NextSecond();
+    ErpUser terminal(f.db);
+    terminal.Begin();
+    terminal.Execute("INSERT INTO MOEDA (CODMOEDA, MOE_DESCRICAO) VALUES (2, 'PIX')");
+    SyncFixture::NextSecond();  // the other commits are stamped after the terminal's start
+    f.db.Execute("UPDATE MOEDA SET MOE_DESCRICAO = 'DINHEIRO VIVO' WHERE CODMOEDA = 1");
+    f.db.Execute("INSERT INTO BANCO (CODBANCO, BAN_DESCRICAO) VALUES (1, 'CAIXA')");
+
+    f.ClearRequests();
+    f.RunCycle();
+    EXPECT_EQ(Paths(), (std::vector<std::string>{"POST /bancos", "PUT /moedas/" + std::to_string(dinheiro)}));
+    const std::string limite = f.IntegrationTimes("MOEDA").at(0);
+    EXPECT_EQ(Lines("Janela limitada"),
+              (std::vector<std::string>{"Janela limitada a " + limite + ": transa\xE7\xE3o aberta desde " +
+                                        limite}));
+    EXPECT_EQ(f.IntegrationTimes("BANCO"), (std::vector<std::string>{limite}));
+    EXPECT_EQ(ParvDataIntegracao(), limite);
+    EXPECT_TRUE(std::filesystem::exists(arquivo));
+
+    // Another run of the program: it knows only what the file says.
+    f.dmIntegracao = std::make_unique<TdmIntegracao>(*f.dmAcesso, f.entidades);
+    f.dmIntegracao->ArquivoLinhasEntregues = arquivo;
+    f.ClearRequests();
+    f.RunCycle();
+    EXPECT_TRUE(Paths().empty()) << "read again, not sent again";
+    EXPECT_EQ(f.IntegrationTimes("MOEDA"), (std::vector<std::string>{limite})) << "still held back";
+    EXPECT_EQ(PassedOver("MOEDA"), (std::vector<std::string>{"1"}));
+    EXPECT_EQ(PassedOver("BANCO"), (std::vector<std::string>{"1"}));
+    EXPECT_EQ(f.dmIntegracao->QtdeUpdates, 0);
+
+    terminal.Commit();
+    f.ClearRequests();
+    f.RunCycle();
+    EXPECT_EQ(Paths(), (std::vector<std::string>{"POST /moedas"}));
+    EXPECT_TRUE(Lines("Janela limitada").empty());
+    EXPECT_EQ(f.IntegrationTimes("MOEDA"), (std::vector<std::string>{CycleTime()}));
+
+    f.ClearRequests();
+    f.RunCycle();
+    EXPECT_TRUE(Paths().empty());
+    EXPECT_TRUE(PassedOver("MOEDA").empty()) << "forgotten once the recorded bound passed them";
+}
+
+// Without the memory of what went out, the rows read again are sent again: the same bodies, so
+// nothing is lost and the cycle ends as usual.
+TEST_F(LiveDatabase, WithoutTheFileOfDeliveredRowsTheRowsReadAgainAreSentAgain) {
+    const struct {
+        const char* caso;
+        const char* conteudo;  // nullptr: no file
+        bool avisado;
+    } casos[] = {
+        {"missing", nullptr, false},
+        {"garbage", "\x01\x02 not a list\n", true},
+        {"cut short", "quorvel linhas entregues 1\nMOEDA\t7", true},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.caso);
+        SyncFixture g(catalogue::CatalogoReferencias());
+        g.Start();
+        const std::string arquivo = g.programFolder.File("linhas-entregues.txt");
+        g.dmIntegracao->ArquivoLinhasEntregues = arquivo;
+        g.db.Execute("INSERT INTO MOEDA (CODMOEDA, MOE_DESCRICAO) VALUES (1, 'DINHEIRO')");
+        g.RunCycle();
+        SyncFixture::NextSecond();
+        ErpUser terminal(g.db);
+        terminal.Begin();
+        SyncFixture::NextSecond();
+        g.db.Execute("UPDATE MOEDA SET MOE_DESCRICAO = 'DINHEIRO VIVO' WHERE CODMOEDA = 1");
+        g.RunCycle();
+        ASSERT_EQ(g.dmIntegracao->QtdeUpdates, 1);
+
+        std::filesystem::remove(arquivo);
+        if (caso.conteudo != nullptr) g.programFolder.WriteFile("linhas-entregues.txt", caso.conteudo);
+        g.ClearRequests();
+        g.log.Lines.clear();
+        g.RunCycle();
+        std::vector<std::string> paths;
+        for (const auto& r : g.DataRequests()) paths.push_back(r.Method + " " + r.Path);
+        EXPECT_EQ(paths, (std::vector<std::string>{"PUT /moedas/" +
+                                                   std::to_string(g.Mapping("MOEDA").at(1).at(0))}));
+        EXPECT_EQ(g.dmIntegracao->QtdeErros, 0);
+        EXPECT_TRUE(g.dmIntegracao->UltimoCicloCompleto());
+        bool avisou = false;
+        for (const std::string& linha : g.log.Messages())
+            avisou = avisou || linha.rfind("Registros j\xE1 enviados n\xE3o lidos (" + arquivo, 0) == 0;
+        EXPECT_EQ(avisou, caso.avisado);
+
+        g.ClearRequests();
+        g.RunCycle();
+        EXPECT_TRUE(g.DataRequests().empty()) << "remembered again from then on";
+        terminal.Rollback();
+    }
+}
+
+// An UPDATE stamps its rows when its statement starts. One that waits on a row a form holds
+// locked, from before the cycle time until after the cycle read the table, commits a row stamped
+// inside a window already read; neither transaction had written when the cycle looked.
+TEST_F(LiveDatabase, AnUpdateThatWaitsOnALockAcrossTheCycleTimeIsDeliveredByTheNextCycle) {
+    f.db.Execute("INSERT INTO MOEDA (CODMOEDA, MOE_DESCRICAO) VALUES (1, 'DINHEIRO')");
+    f.RunCycle();
+    const int dinheiro = RemoteId("MOEDA", 1);
+    ASSERT_NE(dinheiro, 0);
+
+    SyncFixture::NextSecond();
+    ErpUser formulario(f.db);
+    formulario.Begin();
+    formulario.Execute("SELECT * FROM MOEDA WHERE CODMOEDA = 1 WITH LOCK");
+    ErpUser caixa(f.db);
+    caixa.Begin();
+    const long long anexoCaixa = caixa.AttachmentId();
+    std::thread espera([&caixa] {
+        caixa.Execute("UPDATE MOEDA SET MOE_DESCRICAO = 'ESPECIE' WHERE CODMOEDA = 1");
+        caixa.Commit();
+    });
+    // The update is stamped once it runs; the cycle time then lies in a later second.
+    for (int i = 0; i < 500 && f.db.Query("select count(*) from MON$STATEMENTS where MON$STATE = 1 and "
+                                          "MON$ATTACHMENT_ID = " +
+                                          std::to_string(anexoCaixa))[0][0] == "0";
+         ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    SyncFixture::NextSecond();
+
+    f.ClearRequests();
+    f.RunCycle();
+    EXPECT_TRUE(Paths().empty()) << "the update has not happened yet";
+    formulario.Rollback();
+    espera.join();
+    ASSERT_EQ(f.db.Query("SELECT MOE_DESCRICAO FROM MOEDA WHERE CODMOEDA = 1")[0][0], "ESPECIE");
+
+    f.ClearRequests();
+    f.RunCycle();
+    ASSERT_EQ(Paths(), (std::vector<std::string>{"PUT /moedas/" + std::to_string(dinheiro)}));
+    EXPECT_NE(f.DataRequests()[0].Body.find("ESPECIE"), std::string::npos);
+}
+
+// Commit retaining keeps the transaction, and with it its start: rows it writes after each save
+// are stamped after that start, so the recorded bound stays there until the transaction ends.
+TEST_F(LiveDatabase, ATransactionThatCommitsRetainingKeepsHoldingTheRecordedBoundAtItsStart) {
+    f.RunCycle();
+    SyncFixture::NextSecond();
+    ErpUser formulario(f.db);
+    formulario.Begin();
+    formulario.Execute("INSERT INTO MOEDA (CODMOEDA, MOE_DESCRICAO) VALUES (1, 'DINHEIRO')");
+    formulario.CommitRetaining();
+    SyncFixture::NextSecond();
+
+    f.ClearRequests();
+    f.RunCycle();
+    EXPECT_EQ(Paths(), (std::vector<std::string>{"POST /moedas"})) << "saved: visible to the cycle";
+    ASSERT_EQ(Lines("Janela limitada").size(), 1u) << "the transaction goes on";
+    const std::string inicio = f.IntegrationTimes("MOEDA").at(0);
+    EXPECT_LT(inicio, CycleTime());
+
+    formulario.Execute("INSERT INTO MOEDA (CODMOEDA, MOE_DESCRICAO) VALUES (2, 'PIX')");
+    formulario.CommitRetaining();
+    SyncFixture::NextSecond();
+    f.ClearRequests();
+    f.RunCycle();
+    EXPECT_EQ(Paths(), (std::vector<std::string>{"POST /moedas"}));
+    EXPECT_EQ(f.IntegrationTimes("MOEDA"), (std::vector<std::string>{inicio}))
+        << "the same start after a save";
+    formulario.Commit();
+
+    f.ClearRequests();
+    f.RunCycle();
+    EXPECT_TRUE(Paths().empty()) << "both rows delivered once";
+    EXPECT_EQ(f.IntegrationTimes("MOEDA"), (std::vector<std::string>{CycleTime()}));
 }
 
 }  // namespace

@@ -107,6 +107,15 @@ void ErpUser::Commit() {
     }
 }
 
+void ErpUser::CommitRetaining() {
+    Status status;
+    try {
+        transaction_->commitRetaining(&status);
+    } catch (const Firebird::FbException& error) {
+        Fail(error);
+    }
+}
+
 void ErpUser::Rollback() {
     Status status;
     try {

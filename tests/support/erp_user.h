@@ -27,6 +27,8 @@ public:
     // Runs a statement in the open transaction (rows of a select are read and dropped).
     void Execute(const std::string& sql);
     void Commit();
+    // Commits and goes on in the same transaction, as forms that save without closing do.
+    void CommitRetaining();
     void Rollback();
 
     // MON$ATTACHMENT_ID of this attachment.
