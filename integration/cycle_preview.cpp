@@ -17,6 +17,7 @@
 #include "integration/key_batches.h"
 #include "integration/pass_selects.h"
 #include "integration/sales_remarking.h"
+#include "integration/sales_tables.h"
 
 namespace quorvel::integration {
 
@@ -94,10 +95,10 @@ PrevisaoCiclo PreverCiclo(ProximoCiclo& ciclo) {
         if (pedidos.insert(linha[1].AsInteger()).second)
             previsao.RemarcarPedidos.Acrescentar(linha[1].AsString());
     }
-    const Remarcacao& fechamentos = RemarcacoesVenda[2];
     for (const std::string& lista : ListasEmLotes(pedidos)) {
-        const auto contagem = ciclo.PrimeiraColuna(std::string("select count(*) from ") + fechamentos.Tabela +
-                                                   " where " + fechamentos.Coluna + " in (" + lista + ")");
+        const auto contagem =
+            ciclo.PrimeiraColuna(std::string("select count(*) from ") + TabelasVenda[2] + " where " +
+                                 ColunaPedidoDoFechamento + " in (" + lista + ")");
         previsao.RemarcarFechamentos += static_cast<std::size_t>(TextoParaInteiro(contagem.front()));
     }
     return previsao;

@@ -141,23 +141,14 @@ void TdmIntegracao::ExecutarIntegracao(ProgressPanel& panel, LogSink& log, const
     panel.SetCaption(sincronizado);
     log.AddLine(LinhaLog("Update para evitar bugs!"));
 
-    // Failed records are marked changed before any closing statement moves a window: should
-    // the marking fail, the cycle ends here and the windows still hold those records. A stop
-    // during it leaves the sales windows where they are, as a stop during the passes does.
-    try {
-        ReenviarFalhas(log);
-    } catch (const CicloInterrompido& interrupcao) {
-        RegistrarInterrupcao(interrupcao, log);
-        return;
-    }
-    // The sales tables' windows move to the windows' end (not to the end of the cycle: a
-    // document changed while the cycle ran must fall into the next window).
+    // Every step marked its failed records before its window could move, so nothing that
+    // failed depends on what follows. The sales tables' windows move to the windows' end (not to the end of
+    // the cycle: a document changed while the cycle ran must fall into the next window).
     for (const char* tabela : TabelasVenda) {
         dmAcesso_.ExecutarSQL("update integracao_tabela set data_integracao = " +
                               LiteralSqlDataHora(fimJanela) + " where tabela = " + QuotarSql(tabela));
     }
-    for (const Remarcacao& remarcacao : RemarcacoesVenda)
-        dmAcesso_.ExecutarSQL(ComandoRemarcacao(remarcacao));
+    dmAcesso_.ExecutarSQL(ComandoRemarcacaoVenda());
     ultimoCicloCompleto_ = true;
 }
 
@@ -226,11 +217,14 @@ void TdmIntegracao::IntegrarEntidade(const EntityDescriptor& entidade, const std
         throw;
     }
     contar();
+    const bool semErros = QtdeErros == errosAntes;
+    // Before the window moves: a stop or an error that ends the cycle after this point must
+    // find the records that went out without a failed reference already marked.
+    MarcarParaReenvio(entidade, etapa, !semErros, log);
     // A failed creation holds the window back like a failed update: otherwise the row would
     // come back only when it changes again.
-    const bool limpa = QtdeErros == errosAntes;
-    if (limpa) GravarDataIntegracao(entidade.Tabela, fimGravado);
-    GuardarEntregues(entidade.Tabela, limpa ? fimGravado : inicio, log);
+    if (semErros) GravarDataIntegracao(entidade.Tabela, fimGravado);
+    GuardarEntregues(entidade.Tabela, semErros ? fimGravado : inicio, log);
 }
 
 void TdmIntegracao::LembrarEntrega(const std::string& tabela, std::int32_t id, const LinhaLida& linha,

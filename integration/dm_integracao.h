@@ -157,11 +157,11 @@ private:
     // The client of sending slot `posto`: RestClient for the first.
     rest::TRestClient& ClienteDoPosto(std::size_t posto);
     void RegistrarFalha(const EntityDescriptor& entidade, bool atualizacao, const data::Field& chave);
-    // Raises CicloInterrompido when a stop is requested between two statements that mark the
-    // records of a table whose window this cycle kept; the other tables are always marked whole.
-    void ReenviarFalhas(LogSink& log);
-    bool JanelaRetida(const std::string& tabela) const;
-    void MarcarParaReenvio(const EntityDescriptor& entidade, bool interrompivel, LogSink& log);
+    // Marks as changed the records of the step's table that this cycle's failures left stale
+    // (see resend_marking.cpp). When `interrompivel` (the step had errors, so its window stays),
+    // a stop requested between two of its statements raises CicloInterrompido.
+    void MarcarParaReenvio(const EntityDescriptor& entidade, const std::string& etapa, bool interrompivel,
+                           LogSink& log);
     std::set<std::int32_t> ChavesParaReenviar(const EntityDescriptor& entidade);
     void RenovarToken();
     // Names in the log, once per module each, the indexes a cycle with nothing to send would

@@ -171,7 +171,7 @@ public:
         } else if (e.Tabela == TabelasVenda[0]) {
             filtro = DoPedido(chave);
         } else {
-            const std::optional<data::Field> pedido = Valor(e, chave, RemarcacoesVenda[2].Coluna);
+            const std::optional<data::Field> pedido = Valor(e, chave, ColunaPedidoDoFechamento);
             if (!pedido || pedido->IsNull) {
                 explicacao.Remarcado = false;
                 explicacao.SobreRemarcacao = "n\xE3o: sem pedido";

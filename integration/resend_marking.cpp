@@ -3,12 +3,15 @@
 // The cycle's closing statements move the windows of the three sales tables on, whatever
 // failed; a sales record whose send failed would then fall out of every later window. And a
 // record sent while a record it references had failed to be created went out without that
-// reference's identifier; its own window moved on, so the service would keep the wrong value
-// until the record changes again. So the cycle remembers the failed creations of every table
-// and the failed sales updates, and before the closing statements it marks as changed now, as
-// the closing statements re-mark documents: the failed sales records, and every record that
-// references a failed creation through a mapped key. A reference to a key that exists in no
-// table here was never a failed creation and is not marked.
+// reference's identifier (or, for an order's items and closings, was not sent at all); once its
+// own window moved on, the service would keep the wrong value until the record changes again.
+// So the cycle remembers the failed creations of every table and the failed sales updates, and
+// each step, when its passes are done and before its window moves, marks as changed now, as the
+// closing statements re-mark documents: its own failed sales records, and every record of its
+// table that references a failed creation through a mapped key. A stop or an error that ends the
+// cycle later thus finds them marked, and one that ends it during the marking finds the table's
+// window where it was. A reference to a key that exists in no table here was never a failed
+// creation and is not marked. The referenced tables' steps run before those that point at them.
 
 #include <algorithm>
 #include <string>
@@ -67,34 +70,15 @@ std::set<std::int32_t> TdmIntegracao::ChavesParaReenviar(const EntityDescriptor&
     return chaves;
 }
 
-void TdmIntegracao::ReenviarFalhas(LogSink& log) {
-    // A table whose pass had errors kept its window, so all of its rows come back next cycle
-    // and the marking of its records may stop between two statements. Every other table's
-    // window moved when its pass ended: a record of its left unmarked would not come back, so
-    // those tables are marked first, and whole.
-    for (const bool retida : {false, true}) {
-        for (const EntityDescriptor& entidade : entidades_) {
-            if (JanelaRetida(entidade.Tabela) == retida) MarcarParaReenvio(entidade, retida, log);
-        }
-    }
-}
-
-bool TdmIntegracao::JanelaRetida(const std::string& tabela) const {
-    for (const QtdeTabela& contagem : QtdePorTabela) {
-        if (contagem.Tabela == tabela) return contagem.Erros > 0;
-    }
-    return false;
-}
-
-void TdmIntegracao::MarcarParaReenvio(const EntityDescriptor& entidade, bool interrompivel, LogSink& log) {
+void TdmIntegracao::MarcarParaReenvio(const EntityDescriptor& entidade, const std::string& etapa,
+                                      bool interrompivel, LogSink& log) {
     const std::set<std::int32_t> chaves = ChavesParaReenviar(entidade);
     if (chaves.empty()) return;
     std::size_t marcados = 0;
     for (const std::string& lista : ListasEmLotes(chaves)) {
         if (interrompivel && ParadaPedida()) {
-            throw CicloInterrompido{"reenvio das falhas, marcar a tabela " + entidade.Tabela +
-                                    ", depois de " + std::to_string(marcados) + " de " +
-                                    std::to_string(chaves.size()) + " registro(s)"};
+            throw CicloInterrompido{PontoDaParada(etapa, "marcar para reenvio", entidade.Tabela,
+                                                  static_cast<int>(marcados), std::to_string(chaves.size()))};
         }
         dmAcesso_.ExecutarSQL("update " + entidade.Tabela + " set QRV_MODIFICACAO = 'now' where " +
                               entidade.KeyColumn + " in (" + lista + ")");

@@ -56,6 +56,15 @@ protected:
             c + "00, " + c + ", 1, 15.5, " + quando + ")");
     }
 
+    // The program stops waiting on row locks: a lock held by another connection ends the cycle.
+    void SemEsperaPorBloqueios() {
+        std::ofstream ini(f.programFolder.Folder() + "database.ini", std::ios::binary | std::ios::trunc);
+        for (std::string line : f.db.DatabaseIniLines()) {
+            if (line == "WaitOnLocks=True") line = "WaitOnLocks=False";
+            ini << line << "\r\n";
+        }
+    }
+
     int RemoteId(const std::string& tabela, int codigo) {
         const auto mapa = f.Mapping(tabela);
         const auto it = mapa.find(codigo);
@@ -216,12 +225,7 @@ TEST_F(SalesCycle, RecordsSentWithoutAReferenceThatFailedToBeCreatedAreSentAgain
 // row lock held by another connection, with the program not waiting on locks), the cycle ends and
 // the next one still finds them in its window.
 TEST_F(SalesCycle, AFailedMarkingOfFailedRecordsLeavesThemInALaterWindow) {
-    std::ofstream ini(f.programFolder.Folder() + "database.ini", std::ios::binary | std::ios::trunc);
-    for (std::string line : f.db.DatabaseIniLines()) {
-        if (line == "WaitOnLocks=True") line = "WaitOnLocks=False";
-        ini << line << "\r\n";
-    }
-    ini.close();
+    SemEsperaPorBloqueios();
     Pedido(6, "01.03.2024", "Faturado");
     f.RunCycle();
     ASSERT_EQ(f.dmIntegracao->QtdeErros, 0);
@@ -286,11 +290,10 @@ TEST_F(SalesCycle, AnInvoicedOrderWithARefusedItemIsOfferedAgain) {
     EXPECT_NE(Position("POST /pedvendaitems"), static_cast<long>(Paths().size()));
 }
 
-// Asks the cycle to stop once the closing part has begun marking the orders that failed.
+// Asks the cycle to stop once the orders that failed have begun to be marked.
 struct StopOnceOrdersAreMarked : CycleStop {
     explicit StopOnceOrdersAreMarked(SyncFixture& fixture) : f(fixture) {}
     bool Requested() const override {
-        if (f.log.Caption() != "Sicronizado 17 entidades!") return false;
         return f.db.Query(
                    "SELECT COUNT(*) FROM PEDVENDA WHERE QRV_MODIFICACAO > '01.12.2026 10:00:00'")[0][0] !=
                "0";
@@ -299,7 +302,8 @@ struct StopOnceOrdersAreMarked : CycleStop {
 };
 
 // A stop during the marking of many failed records ends it between two statements, but only
-// in a table whose window the cycle kept; the tables whose windows moved are marked whole.
+// in a table whose window the cycle keeps; a table without errors is marked whole before its
+// window moves.
 TEST_F(SalesCycle, AStopDuringTheMarkingOfFailedRecordsEndsItWhereNothingIsLost) {
     constexpr int Orders = 1001;  // two marking statements
     f.ExecuteKeepingTimes(
@@ -309,9 +313,8 @@ TEST_F(SalesCycle, AStopDuringTheMarkingOfFailedRecordsEndsItWhereNothingIsLost)
         "VALUES (:C, 1, '01.03.2024', 'Aberto', '01.12.2026 10:00:00'); "
         "INSERT INTO PEDVENDA_ITEM (CODPEDVENDAITEM, CODPEDVENDA, CODPRODUTO, PEDI_QTDE, QRV_MODIFICACAO) "
         "VALUES (:C * 10, :C, 1, 2, '01.12.2026 10:00:00'); C = C + 1; END END");
-    // The orders fail: their table keeps its window, and their items (never sent, since an item
-    // waits for its order) are to be marked in a table whose window moves. The group fails too:
-    // the product went out without it and is to be marked.
+    // The orders fail: their table keeps its window. The group fails too: the product went out
+    // without it and is marked in full before the products' window moves.
     f.service.InjectStatus({.Method = "POST", .Resource = "pedvendas", .Status = 500, .Times = Orders});
     f.service.InjectStatus({.Method = "POST", .Resource = "produtogrupos", .Status = 500});
     const StopOnceOrdersAreMarked stop(f);
@@ -319,23 +322,18 @@ TEST_F(SalesCycle, AStopDuringTheMarkingOfFailedRecordsEndsItWhereNothingIsLost)
 
     EXPECT_FALSE(f.dmIntegracao->UltimoCicloCompleto());
     const auto m = f.log.Messages();
-    EXPECT_EQ(
-        m.back(),
-        "Integra\xE7\xE3o interrompida a pedido em reenvio das falhas, marcar a tabela PEDVENDA, depois de "
-        "1000 de 1001 registro(s); as tabelas n\xE3o conclu\xED"
-        "das voltam no pr\xF3ximo ciclo");
-    for (const char* linha :
-         {"Reenviar na pr\xF3xima integra\xE7\xE3o: PRODUTO com 1 registro(s)",
-          "Reenviar na pr\xF3xima integra\xE7\xE3o: PEDVENDA_ITEM com 1001 registro(s)"}) {
-        EXPECT_NE(std::find(m.begin(), m.end(), linha), m.end()) << linha;
-    }
-    EXPECT_EQ(
-        f.db.Query("SELECT COUNT(*) FROM PEDVENDA_ITEM WHERE QRV_MODIFICACAO > '01.12.2026 10:00:00'")[0][0],
-        "1001");
+    EXPECT_EQ(m.back(),
+              "Integra\xE7\xE3o interrompida a pedido em etapa 15/17, marcar para reenvio a tabela PEDVENDA, "
+              "depois de 1000 de 1001 registro(s); as tabelas n\xE3o conclu\xED"
+              "das voltam no pr\xF3ximo ciclo");
+    EXPECT_NE(
+        std::find(m.begin(), m.end(), "Reenviar na pr\xF3xima integra\xE7\xE3o: PRODUTO com 1 registro(s)"),
+        m.end());
     EXPECT_EQ(f.db.Query("SELECT COUNT(*) FROM PEDVENDA WHERE QRV_MODIFICACAO > '01.12.2026 10:00:00'")[0][0],
               "1000");
-    // The orders' window did not move, nor did the closing statements run.
+    // Neither the orders' window nor the items' moved, nor did the closing statements run.
     EXPECT_TRUE(f.IntegrationTimes("PEDVENDA").empty());
+    EXPECT_TRUE(f.IntegrationTimes("PEDVENDA_ITEM").empty());
 
     // The next cycle delivers every order, the one left unmarked included, with its item.
     f.ClearRequests();
@@ -346,6 +344,90 @@ TEST_F(SalesCycle, AStopDuringTheMarkingOfFailedRecordsEndsItWhereNothingIsLost)
     EXPECT_EQ(f.Mapping("PEDVENDA_ITEM").size(), static_cast<std::size_t>(Orders));
     EXPECT_EQ(BodyOf("PUT", "/produtos/" + std::to_string(RemoteId("PRODUTO", 1)))["codprodutogrupo"],
               RemoteId("PRODUTO_GRUPO", 1));
+}
+
+// Asks the cycle to stop once the service has received a request of this method and resource.
+struct StopAtFirst : CycleStop {
+    StopAtFirst(const SyncFixture& fixture, std::string pedido) : f(fixture), alvo(std::move(pedido)) {}
+    bool Requested() const override {
+        for (const auto& r : f.DataRequests()) {
+            if (r.Method + " " + r.Path == alvo) return true;
+        }
+        return false;
+    }
+    const SyncFixture& f;
+    std::string alvo;
+};
+
+// Records left stale by a failed creation are marked before their own table's window moves, so
+// that nothing ending the cycle in a later step (a stop, an error) can lose them.
+TEST_F(SalesCycle, AStopAfterAProductWentOutWithoutItsFailedGroupLosesNothing) {
+    Pedido(6, "01.03.2024", "Aberto");
+    f.service.InjectStatus({.Method = "POST", .Resource = "produtogrupos", .Status = 500});
+    const StopAtFirst duranteAsVendas(f, "POST /pedvendas");
+    f.RunCycle(&duranteAsVendas);
+    ASSERT_FALSE(f.dmIntegracao->UltimoCicloCompleto());
+    ASSERT_EQ(BodyOf("POST", "/produtos")["codprodutogrupo"], 0);
+
+    f.RunCycle();
+    f.RunCycle();
+    EXPECT_EQ(f.dmIntegracao->QtdeErros, 0);
+    const int grupo = RemoteId("PRODUTO_GRUPO", 1);
+    ASSERT_GT(grupo, 0);
+    EXPECT_EQ(f.service.Records("produtos").at(RemoteId("PRODUTO", 1))["codprodutogrupo"], grupo);
+}
+
+TEST_F(SalesCycle, AStopAfterTheItemsOfAFailedOrderWereLeftOutLosesNothing) {
+    // Open orders: the closing statements never re-mark them, only the cycle's own marking does.
+    for (int pedido : {5, 6, 7}) Pedido(pedido, "01.03.2024", "Aberto");
+    f.service.InjectStatus({.Method = "POST", .Resource = "pedvendas", .Status = 500});
+    const StopAtFirst naPrimeiraFechamento(f, "POST /pedvendafechamentos");
+    f.RunCycle(&naPrimeiraFechamento);
+    ASSERT_FALSE(f.dmIntegracao->UltimoCicloCompleto());
+    ASSERT_EQ(f.Mapping("PEDVENDA").count(5), 0u);
+    ASSERT_EQ(f.Mapping("PEDVENDA_ITEM").count(50), 0u);
+
+    for (int ciclo = 0; ciclo < 3; ++ciclo) f.RunCycle();
+    EXPECT_EQ(f.dmIntegracao->QtdeErros, 0);
+    ASSERT_EQ(f.Mapping("PEDVENDA_ITEM").count(50), 1u);
+    EXPECT_EQ(f.service.Records("pedvendaitems").at(RemoteId("PEDVENDA_ITEM", 50))["codpedvenda"],
+              RemoteId("PEDVENDA", 5));
+}
+
+// An error that ends the cycle in a later step: the lock of another connection on the orders'
+// integration time, with the program not waiting on locks.
+TEST_F(SalesCycle, AnErrorEndingTheCycleAfterAProductWentOutWithoutItsFailedGroupLosesNothing) {
+    SemEsperaPorBloqueios();
+    Pedido(6, "01.03.2024", "Aberto");
+    f.RunCycle();
+    ASSERT_EQ(f.dmIntegracao->QtdeErros, 0);
+
+    f.ExecuteKeepingTimes(
+        "INSERT INTO PRODUTO_GRUPO (CODPRODUTOGRUPO, PROG_DESCRICAO, QRV_MODIFICACAO) "
+        "VALUES (2, 'SOBREMESAS', CURRENT_TIMESTAMP)");
+    f.ExecuteKeepingTimes(
+        "INSERT INTO PRODUTO (CODPRODUTO, PRO_DESCRICAO, CODPRODUTOGRUPO, CODPRODUTOUNIDADE, "
+        "QRV_MODIFICACAO) "
+        "VALUES (2, 'PUDIM', 2, 1, CURRENT_TIMESTAMP)");
+    f.service.InjectStatus({.Method = "POST", .Resource = "produtogrupos", .Status = 500});
+    SyncFixture::NextSecond();
+    {
+        test_support::ErpUser terminal(f.db);
+        terminal.Begin();
+        terminal.Execute(
+            "UPDATE INTEGRACAO_TABELA SET DATA_INTEGRACAO = DATA_INTEGRACAO WHERE TABELA = 'PEDVENDA'");
+        f.ClearRequests();
+        EXPECT_THROW(f.RunCycle(), data::DatabaseError);
+        ASSERT_EQ(BodyOf("POST", "/produtos")["codprodutogrupo"], 0);
+        terminal.Rollback();
+    }
+
+    f.RunCycle();
+    f.RunCycle();
+    EXPECT_EQ(f.dmIntegracao->QtdeErros, 0);
+    const int grupo = RemoteId("PRODUTO_GRUPO", 2);
+    ASSERT_GT(grupo, 0);
+    EXPECT_EQ(f.service.Records("produtos").at(RemoteId("PRODUTO", 2))["codprodutogrupo"], grupo);
 }
 
 }  // namespace
