@@ -8,6 +8,7 @@
 #include "app/cycle_journal.h"
 #include "app/engine_settings.h"
 #include "app/handler_guard.h"
+#include "app/journal_stream.h"
 #include "app/last_box_memory.h"
 #include "app/log_fan_out.h"
 #include "app/stream_log.h"
@@ -17,14 +18,19 @@
 #include "common/settings.h"
 #include "data/dm_acesso.h"
 #include "integration/dm_integracao.h"
+#include "integration/engine_text.h"
 
 namespace quorvel::app {
 
-int RunCicloCommand(const ProgramFolders& folders, std::ostream& out, std::ostream& err) {
+int RunCicloCommand(const ProgramFolders& folders, std::ostream& out, std::ostream& err, bool onJournal) {
     StreamPresenter presenter(err);
     LastBoxMemory boxes(presenter);
     BoxNotices notices(boxes);
-    StreamLog screen(out);
+    std::unique_ptr<integration::LogSink> screen;
+    if (onJournal)
+        screen = std::make_unique<JournalLog>(out);
+    else
+        screen = std::make_unique<StreamLog>(out);
     CaptionPanel panel;
     const std::int64_t start = CycleJournal::SystemSeconds();
 
@@ -33,7 +39,11 @@ int RunCicloCommand(const ProgramFolders& folders, std::ostream& out, std::ostre
     common::Settings settings;
     const bool configured = RunGuarded(notices, [&] { settings = common::ReadSettings(folders.Config); });
     CycleJournal journal(folders.State, settings, boxes, err);
-    LogFanOut log{&screen, &journal.LogFile()};
+    LogFanOut log{screen.get(), &journal.LogFile()};
+    // Start-up notices go to the day's log file too (they are on standard error already): a run
+    // that never reaches its cycle leaves its reason where the cycles' lines are.
+    if (!configured) journal.LogFile().AddLine(integration::LinhaLog(boxes.First()));
+    notices.SetLog(&journal.LogFile());
 
     // SIGTERM and SIGINT end the cycle between two rows instead of stopping the database engine
     // under it; taken over as soon as the attachment has put in the database client's handlers.
@@ -54,11 +64,12 @@ int RunCicloCommand(const ProgramFolders& folders, std::ostream& out, std::ostre
         });
     // A termination requested during start-up (no connection) leaves nothing worth a cycle.
     if (!started || notices.TerminationRequested()) {
-        journal.RecordNotRun(start, boxes.Last());
+        // The first notice is the cause; those after it are often its consequences.
+        journal.RecordNotRun(start, boxes.First());
         return CicloNotRun;
     }
 
-    // As in the tray program, the notices of the cycle (not those of start-up) are in the log too.
+    // As in the tray program, the notices of the cycle are on the screen's log as well.
     notices.SetLog(&log);
     int status = CicloNotRun;
     RunGuarded(notices, [&] { status = journal.RunCycle(*dmAcesso, *dmIntegracao, panel, log, &stop); });

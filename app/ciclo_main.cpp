@@ -1,4 +1,7 @@
+#include <unistd.h>
+
 #include <iostream>
+#include <optional>
 
 #include "app/box_notices.h"
 #include "app/ciclo_command.h"
@@ -7,7 +10,9 @@
 #include "app/command_line.h"
 #include "app/cycle_journal.h"
 #include "app/handler_guard.h"
+#include "app/journal_stream.h"
 #include "app/program_folder.h"
+#include "app/run_as_root.h"
 #include "app/status_file.h"
 #include "app/stream_presenter.h"
 
@@ -47,9 +52,25 @@ int main(int argc, char** argv) {
         }
         case CicloOptions::Action::RunCycle: break;
     }
+    // Under the service manager every line of standard error is an error for the journal.
+    std::streambuf* const errorBuffer = std::cerr.rdbuf();
+    std::optional<ErrorPriorityBuffer> journalErrors;
+    if (IsJournalStream(STDERR_FILENO)) std::cerr.rdbuf(&journalErrors.emplace(*std::cerr.rdbuf()));
+    const bool journalOut = IsJournalStream(STDOUT_FILENO);
     StreamPresenter presenter(std::cerr);
     BoxNotices errors(presenter);
     int status = CicloNotRun;
-    RunGuarded(errors, [&] { status = RunCicloCommand(FindProgramFolders(), std::cout, std::cerr); });
+    RunGuarded(errors, [&] {
+        const ProgramFolders folders = FindProgramFolders();
+        if (const std::string refusal = RootRefusal(folders, ::geteuid() == 0, options.ComoRoot);
+            !refusal.empty()) {
+            std::cerr << refusal << std::flush;
+            return;
+        }
+        MakeFilesGroupWritable();
+        status = RunCicloCommand(folders, std::cout, std::cerr, journalOut);
+    });
+    std::cerr.flush();
+    std::cerr.rdbuf(errorBuffer);
     return status;
 }

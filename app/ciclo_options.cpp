@@ -35,6 +35,8 @@ const Option Options[] = {
          options.Key = args[1];
      },
      true},
+    {"--como-root", "", 0, "run the cycle even as root on an installed system",
+     [](CicloOptions& options, const char* const*) { options.ComoRoot = true; }, false},
 };
 
 const Option* FindOption(std::string_view name) {
@@ -87,12 +89,17 @@ std::string CicloUsage() {
         "  0  the cycle ran without errors\n"
         "  1  the cycle ran and some records failed (they are offered again next time)\n"
         "  2  the cycle could not run (start-up failure, missing setting, failed login, an error\n"
-        "     that ended the cycle) or the command line is wrong\n"
+        "     that ended the cycle), SIGTERM or SIGINT stopped it, it was run as root on an installed\n"
+        "     system without --como-root, or the command line is wrong\n"
         "  4  another instance was synchronising the same database: this cycle was skipped\n"
+        "  5  the cycle ran, but status.json or the day's log file could not be written (the line on\n"
+        "     standard error says which)\n"
         "\n"
         "Status (--status reads status.json, written after every cycle, and exits):\n"
         "  0  OK: the last cycle was clean\n"
-        "  1  WARNING: the last cycle ran and some records failed, or it was skipped (status 4)\n"
+        "  1  WARNING: the last cycle ran and some records failed, it or a later one was skipped\n"
+        "     (status 4), it was stopped on request, or a warning is on record (missing indexes,\n"
+        "     a log that cannot be written, ...)\n"
         "  2  CRITICAL: the last cycle could not run\n"
         "  3  UNKNOWN: no cycle ended in the last 30 minutes, or no status on record\n"
         "\n"

@@ -20,6 +20,8 @@ struct CicloOptions {
     // --explain's table and key, as given.
     std::string Table;
     std::string Key;
+    // --como-root: run a cycle as root on an installed system all the same.
+    bool ComoRoot = false;
 };
 
 // A command line that cannot be understood; the message says why (without the program's name).

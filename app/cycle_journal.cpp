@@ -1,32 +1,52 @@
 #include "app/cycle_journal.h"
 
+#include <algorithm>
 #include <chrono>
 #include <exception>
+#include <string_view>
+#include <vector>
 
 #include "app/checked_cycle.h"
 #include "app/display_text.h"
+#include "app/log_line_kind.h"
 #include "common/exception.h"
 
 namespace quorvel::app {
 
 namespace {
 
-// Passes every line on and keeps the message of the last record error ("... - Erro: <message>").
+// Passes every line on and keeps what the record needs of them: the message of the last record
+// error ("... - Erro: <message>"), where a requested stop ended the cycle, and the standing warnings.
 class ErrorLineWatch : public integration::LogSink {
 public:
-    explicit ErrorLineWatch(integration::LogSink& log) : log_(log) {}
+    ErrorLineWatch(integration::LogSink& log, std::vector<std::string>& warnings)
+        : log_(log), warnings_(warnings) {}
     void AddLine(const std::string& line) override {
         static const std::string Marker = " - Erro: ";
+        static const std::string StopMarker = "Integra\xE7\xE3o interrompida a pedido em ";
         const auto found = line.find(Marker);
         if (found != std::string::npos) last_ = line.substr(found + Marker.size());
+        const std::string_view message = LogMessage(line);
+        if (message.starts_with(StopMarker)) {
+            const std::string_view where = message.substr(StopMarker.size());
+            stopped_ = "interrompido a pedido em " + std::string(where.substr(0, where.find(';')));
+        }
+        if (IsStandingWarning(line)) {
+            const std::string warning = DisplayText(message);
+            if (std::find(warnings_.begin(), warnings_.end(), warning) == warnings_.end())
+                warnings_.push_back(warning);
+        }
         log_.AddLine(line);
     }
     void Repaint() override { log_.Repaint(); }
     const std::string& Last() const { return last_; }
+    const std::string& Stopped() const { return stopped_; }
 
 private:
     integration::LogSink& log_;
+    std::vector<std::string>& warnings_;
     std::string last_;
+    std::string stopped_;
 };
 
 }  // namespace
@@ -59,7 +79,7 @@ CicloStatus CycleJournal::RunCycle(data::TdmAcesso& dmAcesso, integration::TdmIn
     boxes_.Forget();
     // Cleared here: a cycle stopped before it starts counting would leave the last cycle's tallies.
     dmIntegracao.QtdePorTabela.clear();
-    ErrorLineWatch watch(log);
+    ErrorLineWatch watch(log, standingWarnings_);
     std::exception_ptr failure;
     std::string ended;
     try {
@@ -91,9 +111,16 @@ CicloStatus CycleJournal::RunCycle(data::TdmAcesso& dmAcesso, integration::TdmIn
     }
     if (ended.empty()) ended = boxes_.Last();
     if (ended.empty()) ended = watch.Last();
+    // A stop is no error: what it left undone comes back next cycle, and no cycle follows it.
+    if (status == CicloNotRun && !watch.Stopped().empty()) {
+        record.Stopped = DisplayText(watch.Stopped());
+        ended.clear();
+    }
     record.LastError = DisplayText(ended);
-    Record(std::move(record));
+    const bool recorded = Record(std::move(record));
     if (failure) std::rethrow_exception(failure);
+    const bool kept = recorded && logFile_.Failure().empty();
+    if (!kept && status != CicloNotRun) return CicloStateNotWritten;
     return status;
 }
 
@@ -105,16 +132,31 @@ void CycleJournal::RecordNotRun(std::int64_t start, const std::string& error) {
     Record(std::move(record));
 }
 
-void CycleJournal::Record(CycleRecord record) {
+bool CycleJournal::Record(CycleRecord record) {
     record.End = clock_();
-    record.NextCycleDue = record.End + CyclePauseSeconds;
+    const bool skip = record.ExitStatus == CicloOtherInstance;
+    if (record.Stopped.empty()) record.NextCycleDue = record.End + CyclePauseSeconds;
+    record.Warnings = standingWarnings_;
+    if (const std::string logFailure = logFile_.Failure(); !logFailure.empty()) {
+        record.Warnings.push_back(logFailure);
+        if (record.ExitStatus != CicloNotRun) record.ExitStatus = CicloStateNotWritten;
+    }
+    // A failure to write the last record is told by the next one that can be written.
+    if (!statusFailure_.empty()) record.Warnings.push_back(statusFailure_);
     lastRecord_ = record;
     try {
-        WriteStatusFile(statusPath_, record);
+        if (skip)
+            RecordSkipInStatusFile(statusPath_, record);
+        else
+            WriteStatusFile(statusPath_, record);
+        statusFailure_.clear();
+        return true;
     } catch (const common::Exception& error) {
-        if (statusFailureReported_) return;
+        statusFailure_ = DisplayText(error.Message());
+        if (statusFailureReported_) return false;
         statusFailureReported_ = true;
         errors_ << "quorvel: " << error.Message() << "; the program goes on without it\n" << std::flush;
+        return false;
     }
 }
 

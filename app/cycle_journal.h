@@ -4,6 +4,7 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "app/ciclo_command.h"
 #include "app/daily_log_file.h"
@@ -34,8 +35,10 @@ public:
     integration::LogSink& LogFile() { return logFile_; }
 
     // One checked cycle (RunCheckedCycle) with log, then its record. Returns the cycle's exit
-    // status; what ended the cycle is rethrown after it is recorded. A stop requested through
-    // `stop` ends the cycle between two rows (status CicloNotRun).
+    // status (CicloStateNotWritten for a cycle that ran but whose record or log lines could not be
+    // written); what ended the cycle is rethrown after it is recorded. A stop requested through
+    // `stop` ends the cycle between two rows (status CicloNotRun, recorded as a stop). A cycle
+    // skipped for another instance's is recorded beside the last cycle that ran, never over it.
     CicloStatus RunCycle(data::TdmAcesso& dmAcesso, integration::TdmIntegracao& dmIntegracao,
                          integration::ProgressPanel& panel, integration::LogSink& log,
                          const integration::CycleStop* stop = nullptr);
@@ -53,7 +56,8 @@ public:
     const CycleRecord& LastRecord() const { return lastRecord_; }
 
 private:
-    void Record(CycleRecord record);
+    // False when status.json could not be written.
+    bool Record(CycleRecord record);
 
     const std::string statusPath_;
     DailyLogFile logFile_;
@@ -61,6 +65,8 @@ private:
     std::ostream& errors_;
     Clock clock_;
     bool statusFailureReported_ = false;
+    std::string statusFailure_;  // why the last record could not be written (UTF-8); empty when it was
+    std::vector<std::string> standingWarnings_;  // seen in this run's log (UTF-8)
     CycleRecord lastRecord_;
 };
 

@@ -63,7 +63,14 @@ void DailyLogFile::AddLine(const std::string& line) {
         std::fflush(file_.get()) != 0) {
         ReportFailure("cannot write the log file " + folder_ + "/" + openName_ + ": " + std::strerror(errno));
         std::clearerr(file_.get());
+        return;
     }
+    failure_.clear();
+}
+
+std::string DailyLogFile::Failure() const {
+    const std::lock_guard lock(mutex_);
+    return failure_;
 }
 
 void DailyLogFile::OpenDay(const common::DateTime& day) {
@@ -97,6 +104,7 @@ void DailyLogFile::RemoveOldFiles(const common::DateTime& day) {
 }
 
 void DailyLogFile::ReportFailure(const std::string& what) {
+    failure_ = what;
     if (reported_) return;
     reported_ = true;
     errors_ << "quorvel: " << what << "; the program goes on without it\n" << std::flush;

@@ -29,6 +29,9 @@ public:
     void AddLine(const std::string& line) override;
     void Repaint() override {}
 
+    // Why the last line could not be written (UTF-8), or empty when it went to the file.
+    std::string Failure() const;
+
     // "integracao-YYYY-MM-DD.log" for the day.
     static std::string FileName(const common::DateTime& day);
 
@@ -41,10 +44,11 @@ private:
     const int keepDays_;
     std::ostream& errors_;
     const Clock clock_;
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file_;
     std::string openName_;  // name of the day whose file is open (or failed to open)
     bool reported_ = false;
+    std::string failure_;
 };
 
 }  // namespace quorvel::app

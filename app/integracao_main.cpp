@@ -17,6 +17,7 @@
 #include "app/last_box_memory.h"
 #include "app/program_folder.h"
 #include "app/qt_presenter.h"
+#include "app/run_as_root.h"
 #include "app/stop_flag.h"
 #include "app/stream_presenter.h"
 #include "app/termination_notifier.h"
@@ -26,6 +27,7 @@
 #include "common/settings.h"
 #include "data/dm_acesso.h"
 #include "integration/dm_integracao.h"
+#include "integration/engine_text.h"
 
 namespace {
 
@@ -54,23 +56,34 @@ int RunProgram(QCoreApplication& application, app::MessageBoxPresenter& presente
     app::LastBoxMemory boxes(shown);
     app::BoxNotices notices(boxes);
     int status = StartUpFailed;
+    const std::int64_t start = app::CycleJournal::SystemSeconds();
     app::RunGuarded(notices, [&] {
         const app::ProgramFolders folders = app::FindProgramFolders();
-        // First: a settings file that cannot be used stops the start before anything is made.
-        const common::Settings settings = common::ReadSettings(folders.Config);
+        // First: a settings file that cannot be used stops the start before anything is made. The
+        // run is recorded all the same, with the default log settings.
+        common::Settings settings;
+        const bool configured =
+            app::RunGuarded(notices, [&] { settings = common::ReadSettings(folders.Config); });
         app::CycleJournal journal(folders.State, settings, boxes, std::cerr);
-        data::TdmAcesso dmAcesso(folders.Config, folders.State, notices);
+        // A start that fails leaves its first notice, the cause, in the log file and status.json.
+        if (!configured) journal.LogFile().AddLine(integration::LinhaLog(boxes.First()));
+        notices.SetLog(&journal.LogFile());
+        std::unique_ptr<data::TdmAcesso> attached;
+        const bool reached = app::RunGuarded(notices, [&] {
+            attached = std::make_unique<data::TdmAcesso>(folders.Config, folders.State, notices);
+        });
+        notices.SetLog(nullptr);
+        if (!configured || !reached || notices.TerminationRequested()) {
+            journal.RecordNotRun(start, boxes.First());
+            if (configured && reached) status = RunEventLoop(application, notices);
+            return;
+        }
+        data::TdmAcesso& dmAcesso = *attached;
         // After the database client has put in its own signal handlers, before the first cycle.
         app::TerminationNotifier termination(stop);
         integration::TdmIntegracao dmIntegracao(dmAcesso, catalogue::Catalogo());
         dmIntegracao.RequisicoesSimultaneas = settings.RequisicoesSimultaneas;
         app::ApplyWindowSettings(dmIntegracao, settings, folders.State);
-        // A start-up that asked to end (a database reserved to another edition) runs no cycle:
-        // no front is made, and the loop only ends the process.
-        if (notices.TerminationRequested()) {
-            status = RunEventLoop(application, notices);
-            return;
-        }
         const auto front = makeFront(dmAcesso, dmIntegracao, notices, journal, stop);
         using Front = typename decltype(front)::element_type;
         QObject::connect(&termination, &app::TerminationNotifier::Signalled, front.get(),
@@ -120,6 +133,7 @@ int main(int argc, char** argv) {
         std::cout << quorvel::app::VersionLine("quorvel-integracao") << '\n';
         return 0;
     }
+    quorvel::app::MakeFilesGroupWritable();
     const bool startVisible = quorvel::app::IsShowSwitch(argc, argv);
     // Decided before any application object exists: a GUI one aborts the process without a display.
     if (quorvel::app::DisplayAvailable()) return RunWindowed(argc, argv, startVisible);

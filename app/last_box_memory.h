@@ -16,6 +16,7 @@ public:
     void Show(BoxIcon icon, const std::string& caption, const std::string& text) override {
         {
             const std::lock_guard lock(mutex_);
+            if (first_.empty()) first_ = text;
             last_ = text;
         }
         shown_.Show(icon, caption, text);
@@ -25,15 +26,23 @@ public:
         const std::lock_guard lock(mutex_);
         return last_;
     }
+    // The first box's text since the last Forget: what a failed start-up is recorded with, since
+    // one failure at start-up is often followed by others it caused.
+    std::string First() const {
+        const std::lock_guard lock(mutex_);
+        return first_;
+    }
     void Forget() {
         const std::lock_guard lock(mutex_);
         last_.clear();
+        first_.clear();
     }
 
 private:
     MessageBoxPresenter& shown_;
     mutable std::mutex mutex_;
     std::string last_;
+    std::string first_;
 };
 
 }  // namespace quorvel::app

@@ -28,7 +28,7 @@ ProgramFolders ProgramFoldersFrom(const char* overrideDir, const std::string& ex
     }
     const std::string folder = executablePath.substr(0, slash + 1);
     if (folder == WithTrailingSlash(installed.BinFolder))
-        return {WithTrailingSlash(installed.Config), WithTrailingSlash(installed.State)};
+        return {WithTrailingSlash(installed.Config), WithTrailingSlash(installed.State), true};
     return ProgramFolders::Portable(folder);
 }
 

@@ -6,8 +6,9 @@ namespace quorvel::app {
 
 // Where the program's files live, each folder with a trailing '/'.
 struct ProgramFolders {
-    std::string Config;  // database.ini, integracao.ini and the marker files
-    std::string State;   // the working folders, the daily logs, status.json, the portable database
+    std::string Config;      // database.ini, integracao.ini and the marker files
+    std::string State;       // the working folders, the daily logs, status.json, the portable database
+    bool Installed = false;  // the installed layout: folders shared with the service's user
 
     // One folder for everything: a portable folder, or the one QUORVEL_DIR names.
     static ProgramFolders Portable(const std::string& folder) { return {folder, folder}; }

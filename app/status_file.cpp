@@ -1,5 +1,10 @@
 #include "app/status_file.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -35,21 +40,28 @@ std::int64_t UtcSeconds(const std::string& text) {
     return static_cast<std::int64_t>(timegm(&tm));
 }
 
-const char* ExitStatusMeaning(int status) {
-    switch (status) {
+// Monitoring reads the file as another user than the program's, one that must not be able to
+// read database.ini: the state folder lets others pass, and this file lets them read.
+constexpr mode_t StatusFileMode = 0664;
+
+std::string ExitStatusMeaning(const CycleRecord& record) {
+    if (!record.Stopped.empty()) return "stopped on request (" + record.Stopped + ")";
+    switch (record.ExitStatus) {
         case CicloClean: return "clean";
         case CicloRecordErrors: return "some records failed";
         case CicloOtherInstance: return "skipped, another instance was synchronising the database";
+        case CicloStateNotWritten: return "ran, but its state folder could not be written";
         default: return "could not run";
     }
 }
 
-}  // namespace
-
-void WriteStatusFile(const std::string& path, const CycleRecord& record) {
+void WriteDocument(const std::string& path, const CycleRecord& record) {
     json tables = json::array();
     for (const CycleRecord::Table& table : record.Tables)
         tables.push_back({{"table", table.Name}, {"sent", table.Sent}, {"failed", table.Failed}});
+    json skipped = nullptr;
+    if (record.SkippedEnd != 0)
+        skipped = {{"start", UtcText(record.SkippedStart)}, {"end", UtcText(record.SkippedEnd)}};
     const json document = {
         {"start", UtcText(record.Start)},
         {"end", UtcText(record.End)},
@@ -59,12 +71,67 @@ void WriteStatusFile(const std::string& path, const CycleRecord& record) {
         {"inserts", record.Inserts},
         {"tables", tables},
         {"lastError", record.LastError},
-        {"nextCycleDue", UtcText(record.NextCycleDue)},
+        // Empty when no cycle is due: the program that ran this one has ended.
+        {"nextCycleDue", record.NextCycleDue == 0 ? std::string() : UtcText(record.NextCycleDue)},
+        {"warnings", record.Warnings},
+        {"stopped", record.Stopped},
+        {"skipped", skipped},
     };
     // Invalid UTF-8 is replaced, so a stray byte in an error text never loses the whole record.
     const std::string text = document.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
 
-    common::WriteFileAtomically(path, text);
+    common::WriteFileAtomically(path, text, StatusFileMode, common::ModeUse::Exact);
+}
+
+// Holds the folder of a status file locked against the other writers of this machine, so that a
+// skip's read and rewrite never falls around another program's record of a cycle that ran. A
+// folder that cannot be opened is not locked: writing there fails with its own reason.
+class FolderLock {
+public:
+    explicit FolderLock(const std::string& path) {
+        const std::string folder = path.substr(0, path.rfind('/') + 1);
+        fd_ = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd_ >= 0) {
+            while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+            }
+        }
+    }
+    ~FolderLock() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+private:
+    int fd_ = -1;
+};
+
+}  // namespace
+
+void WriteStatusFile(const std::string& path, const CycleRecord& record) {
+    CycleRecord whole = record;
+    whole.SkippedStart = whole.SkippedEnd = 0;
+    const FolderLock lock(path);
+    WriteDocument(path, whole);
+}
+
+void RecordSkipInStatusFile(const std::string& path, const CycleRecord& skip) {
+    const FolderLock lock(path);
+    CycleRecord kept;
+    try {
+        kept = ReadStatusFile(path);
+    } catch (const common::Exception&) {
+        kept.ExitStatus = CicloOtherInstance;  // nothing worth keeping
+    }
+    if (kept.ExitStatus == CicloOtherInstance) {
+        CycleRecord whole = skip;
+        whole.SkippedStart = whole.SkippedEnd = 0;
+        WriteDocument(path, whole);
+        return;
+    }
+    kept.SkippedStart = skip.Start;
+    kept.SkippedEnd = skip.End;
+    WriteDocument(path, kept);
 }
 
 CycleRecord ReadStatusFile(const std::string& path) {
@@ -84,7 +151,16 @@ CycleRecord ReadStatusFile(const std::string& path) {
                                      table.at("sent").get<std::int32_t>(),
                                      table.at("failed").get<std::int32_t>()});
         record.LastError = document.at("lastError").get<std::string>();
-        record.NextCycleDue = UtcSeconds(document.at("nextCycleDue").get<std::string>());
+        const std::string due = document.at("nextCycleDue").get<std::string>();
+        record.NextCycleDue = due.empty() ? 0 : UtcSeconds(due);
+        // Files written before these fields existed lack them.
+        if (document.contains("warnings"))
+            record.Warnings = document["warnings"].get<std::vector<std::string>>();
+        if (document.contains("stopped")) record.Stopped = document["stopped"].get<std::string>();
+        if (document.contains("skipped") && !document["skipped"].is_null()) {
+            record.SkippedStart = UtcSeconds(document["skipped"].at("start").get<std::string>());
+            record.SkippedEnd = UtcSeconds(document["skipped"].at("end").get<std::string>());
+        }
         return record;
     } catch (const json::exception& error) {
         throw common::Exception(path + " is not a status file: " + error.what());
@@ -102,30 +178,38 @@ StatusReport ReportStatus(const std::string& path, std::int64_t now) {
     }
     StatusVerdict verdict = StatusNotRun;
     const char* word = "CRITICAL";
-    if (now - record.End > StaleAfterSeconds) {
+    // A skip after the cycle says that a program still runs on this folder.
+    const std::int64_t lastSeen = std::max(record.End, record.SkippedEnd);
+    const bool ran = record.ExitStatus == CicloClean || record.ExitStatus == CicloRecordErrors ||
+                     record.ExitStatus == CicloOtherInstance || record.ExitStatus == CicloStateNotWritten;
+    if (now - lastSeen > StaleAfterSeconds) {
         verdict = StatusStale;
         word = "UNKNOWN";
-    } else if (record.ExitStatus == CicloClean) {
+    } else if (record.ExitStatus == CicloClean && record.Warnings.empty() && record.SkippedEnd == 0) {
         verdict = StatusOk;
         word = "OK";
-    } else if (record.ExitStatus == CicloRecordErrors || record.ExitStatus == CicloOtherInstance) {
+    } else if (ran || !record.Stopped.empty()) {
         verdict = StatusRecordErrors;
         word = "WARNING";
     }
     std::ostringstream text;
-    text << word << ": last cycle ended " << UtcText(record.End) << ", "
-         << ExitStatusMeaning(record.ExitStatus) << " (exit status " << record.ExitStatus << ")";
+    text << word << ": last cycle ended " << UtcText(record.End) << ", " << ExitStatusMeaning(record)
+         << " (exit status " << record.ExitStatus << ")";
+    if (record.SkippedEnd != 0)
+        text << "; a later one was skipped at " << UtcText(record.SkippedEnd)
+             << ", another instance was synchronising the database";
     if (verdict == StatusStale) text << "; no cycle for more than " << StaleAfterSeconds / 60 << " minutes";
     text << "\n";
     text << "Started: " << UtcText(record.Start) << "\n"
-         << "Ended: " << UtcText(record.End) << "\n"
-         << "Next cycle due: " << UtcText(record.NextCycleDue) << "\n"
-         << "Errors: " << record.Errors << "  Updates: " << record.Updates << "  Inserts: " << record.Inserts
+         << "Ended: " << UtcText(record.End) << "\n";
+    if (record.NextCycleDue != 0) text << "Next cycle due: " << UtcText(record.NextCycleDue) << "\n";
+    text << "Errors: " << record.Errors << "  Updates: " << record.Updates << "  Inserts: " << record.Inserts
          << "\n";
     for (const CycleRecord::Table& table : record.Tables) {
         if (table.Sent != 0 || table.Failed != 0)
             text << "  " << table.Name << ": " << table.Sent << " sent, " << table.Failed << " failed\n";
     }
+    for (const std::string& warning : record.Warnings) text << "Warning: " << warning << "\n";
     if (!record.LastError.empty()) text << "Last error: " << record.LastError << "\n";
     return {verdict, text.str()};
 }

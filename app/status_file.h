@@ -24,23 +24,40 @@ struct CycleRecord {
     std::int32_t Updates = 0;
     std::int32_t Inserts = 0;
     std::vector<Table> Tables;
-    std::string LastError;  // empty when the cycle had none
-    std::int64_t NextCycleDue = 0;
+    std::string LastError;          // empty when the cycle had none
+    std::int64_t NextCycleDue = 0;  // 0: none is due (the program ended)
+    // Conditions a technician should mend although the cycle ran (missing indexes, a log that
+    // cannot be written, ...), one text each.
+    std::vector<std::string> Warnings;
+    // Where a stop requested by the operator or the system ended the cycle ("interrompido a
+    // pedido em ..."); empty when nothing stopped it.
+    std::string Stopped;
+    // The last run skipped because another instance's cycle held the database, when it came after
+    // the cycle above: a skip never replaces a cycle that ran. Both 0 when there is none.
+    std::int64_t SkippedStart = 0;
+    std::int64_t SkippedEnd = 0;
 };
 
 // Replaces the file at path with the record, atomically: a reader sees the old file or the new
 // one, never a part. Raises common::Exception when it cannot be written (the old file stays).
 void WriteStatusFile(const std::string& path, const CycleRecord& record);
 
+// Records a run skipped because another instance's cycle held the database. The record of a cycle
+// that ran stays as it is, with the skip beside it; only a file holding no such record (none, or
+// another skip) is replaced by the skip's own. Raises common::Exception as WriteStatusFile does.
+void RecordSkipInStatusFile(const std::string& path, const CycleRecord& skip);
+
 // Raises common::Exception when the file cannot be read or is not a status file.
 CycleRecord ReadStatusFile(const std::string& path);
 
 // The --status verdict, as a monitoring plugin reports it.
 enum StatusVerdict : int {
-    StatusOk = 0,            // the last cycle was clean
-    StatusRecordErrors = 1,  // the last cycle ran and some records failed, or another instance's ran
-    StatusNotRun = 2,        // the last cycle could not run
-    StatusStale = 3,         // no cycle for longer than StaleAfterSeconds, or no readable status
+    StatusOk = 0,  // the last cycle was clean
+    // the last cycle ran and some records failed, another instance's ran, a stop was requested, or
+    // a warning is on record
+    StatusRecordErrors = 1,
+    StatusNotRun = 2,  // the last cycle could not run
+    StatusStale = 3,   // no cycle for longer than StaleAfterSeconds, or no readable status
 };
 inline constexpr std::int64_t StaleAfterSeconds = 30 * 60;
 

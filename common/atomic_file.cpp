@@ -29,7 +29,7 @@ bool WriteAll(int fd, const std::string& text) {
 
 }  // namespace
 
-void WriteFileAtomically(const std::string& path, const std::string& bytes, mode_t mode) {
+void WriteFileAtomically(const std::string& path, const std::string& bytes, mode_t mode, ModeUse use) {
     std::string pattern = path + ".XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
@@ -37,8 +37,11 @@ void WriteFileAtomically(const std::string& path, const std::string& bytes, mode
     if (fd < 0) throw Exception("cannot write " + path + ": " + std::strerror(errno));
     const std::string temporary(name.data());
     // mkostemp makes the file 0600 whatever the umask; give it the mode asked for, as open would.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
+    mode_t mask = 0;
+    if (use == ModeUse::LessUmask) {
+        mask = ::umask(0);
+        ::umask(mask);
+    }
     bool written = ::fchmod(fd, mode & ~mask) == 0 && WriteAll(fd, bytes) && ::fsync(fd) == 0;
     int error = errno;
     if (::close(fd) != 0 && written) {

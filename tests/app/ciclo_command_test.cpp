@@ -2,17 +2,32 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
 
+#include "app/box_notices.h"
+#include "app/caption_panel.h"
+#include "app/cycle_journal.h"
+#include "app/last_box_memory.h"
+#include "app/status_file.h"
+#include "app/stop_flag.h"
+#include "app/stream_presenter.h"
+#include "catalogue/catalogo.h"
+#include "common/settings.h"
+#include "data/dm_acesso.h"
+#include "integration/dm_integracao.h"
 #include "tests/app/shell_test_bed.h"
+#include "tests/support/sample_program_folder.h"
 #include "tests/support/temp_dir.h"
 
 namespace quorvel::app {
@@ -20,6 +35,7 @@ namespace {
 
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::Not;
 
 struct CommandRun {
     int status;
@@ -120,6 +136,137 @@ TEST(CicloCommand, TheSettingsFileSetsTheRequestsInFlight) {
     EXPECT_LE(most, 4);
 }
 
+// The day's log file (there is one day's in a test).
+std::string LogFileText(const std::string& folder) {
+    std::string text;
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(folder + "logs", ignored))
+        text += test_support::ReadFile(entry.path().string());
+    return text;
+}
+
+// A run that never reaches its cycle leaves its reason in the log file and in status.json: the
+// first notice, which names the cause, not a later one it brought about.
+TEST(CicloCommand, StartUpFailuresReachTheLogFileAndTheStatusWithTheFirstCause) {
+    struct Case {
+        const char* name;
+        void (*arrange)(ShellTestBed&);
+        const char* cause;
+    };
+    const Case cases[] = {
+        {"no database.ini", [](ShellTestBed& b) { std::filesystem::remove(b.File("database.ini")); },
+         "N\xC3\xA3o foi possivel conectar com a base de dados"},
+        {"database.ini unreadable",
+         [](ShellTestBed& b) {
+             std::filesystem::remove(b.File("database.ini"));
+             std::filesystem::create_directory(b.File("database.ini"));
+         },
+         "N\xC3\xA3o foi possivel conectar com a base de dados"},
+        {"database file absent",
+         [](ShellTestBed& b) {
+             b.WriteFile("database.ini", "DriverName=Interbase\r\nDatabase=/nao/existe/ERP.FDB\r\n");
+         },
+         "N\xC3\xA3o foi possivel conectar com a base de dados"},
+        {"unknown key in integracao.ini",
+         [](ShellTestBed& b) { b.WriteFile("integracao.ini", "DiasLog=3\n"); },
+         "integracao.ini, line 1: unknown key \"DiasLog\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShellTestBed bed;
+        c.arrange(bed);
+        const CommandRun run = RunCiclo(bed.Folder());
+        EXPECT_EQ(run.status, CicloNotRun);
+        EXPECT_THAT(LogFileText(bed.Folder()), HasSubstr(c.cause));
+        const CycleRecord record = ReadStatusFile(bed.File("status.json"));
+        EXPECT_THAT(record.LastError, ::testing::StartsWith(c.cause)) << run.err;
+    }
+}
+
+// What the state folder keeps of a cycle that ran cannot be written: the exit status says so,
+// as does a line on standard error, and status.json when it can still be written.
+TEST(CicloCommand, AStateFolderThatCannotBeWrittenIsNoCleanExit) {
+    struct Case {
+        const char* name;
+        void (*arrange)(ShellTestBed&);
+        const char* err;
+    };
+    const Case cases[] = {
+        {"status.json cannot be replaced",
+         [](ShellTestBed& b) { std::filesystem::create_directories(b.File("status.json/x")); },
+         "status.json: "},
+        {"log folder cannot be made", [](ShellTestBed& b) { b.WriteFile("logs", ""); },
+         "cannot make the log folder "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShellTestBed bed;
+        c.arrange(bed);
+        const CommandRun run = RunCiclo(bed.Folder());
+        EXPECT_EQ(run.status, CicloStateNotWritten) << run.err;
+        EXPECT_THAT(run.err, HasSubstr(c.err));
+        EXPECT_EQ(bed.Service.Records("moedas").size(), 2u);  // the cycle itself ran
+        if (std::filesystem::is_regular_file(bed.File("status.json"))) {
+            const StatusReport report = ReportStatus(bed.File("status.json"), CycleJournal::SystemSeconds());
+            EXPECT_EQ(report.Verdict, StatusRecordErrors);
+            EXPECT_THAT(report.Text, HasSubstr("Warning: " + std::string(c.err)));
+        }
+    }
+}
+
+// A missing index is said once per run in the log; the record keeps it, and --status warns.
+TEST(CicloCommand, AMissingIndexIsAWarningOnRecord) {
+    ShellTestBed bed;
+    bed.Database.Execute("DROP INDEX QRVMOD_MOEDA");
+    EXPECT_EQ(RunCiclo(bed.Folder()).status, CicloClean);
+    const StatusReport report = ReportStatus(bed.File("status.json"), CycleJournal::SystemSeconds());
+    EXPECT_EQ(report.Verdict, StatusRecordErrors);
+    EXPECT_THAT(report.Text, HasSubstr("Warning: Aviso: faltam \xC3\xADndices no banco"));
+    EXPECT_THAT(report.Text, HasSubstr("MOEDA (QRV_MODIFICACAO)"));
+}
+
+// Asks for a stop as the row it names starts, as Sair or SIGTERM would.
+class StopAtRow : public integration::LogSink {
+public:
+    StopAtRow(StopFlag& stop, std::string row) : stop_(stop), row_(std::move(row)) {}
+    void AddLine(const std::string& line) override {
+        if (line.find(row_) != std::string::npos) stop_.Request();
+    }
+    void Repaint() override {}
+
+private:
+    StopFlag& stop_;
+    std::string row_;
+};
+
+// A stop is no failure: no error, no next cycle promised, and --status warns.
+TEST(CicloCommand, ARequestedStopIsRecordedAsAStop) {
+    ShellTestBed bed;
+    std::ostringstream err;
+    StreamPresenter presenter(err);
+    LastBoxMemory boxes(presenter);
+    BoxNotices notices(boxes);
+    data::TdmAcesso dmAcesso(bed.Folder(), bed.Folder(), notices);
+    integration::TdmIntegracao dmIntegracao(dmAcesso, catalogue::Catalogo());
+    CycleJournal journal(bed.Folder(), common::Settings{}, boxes, err);
+    StopFlag stop;
+    StopAtRow log(stop, "inserir a tabela: MOEDA registro 1/2");
+    CaptionPanel panel;
+
+    EXPECT_EQ(journal.RunCycle(dmAcesso, dmIntegracao, panel, log, &stop), CicloNotRun) << err.str();
+    const CycleRecord record = ReadStatusFile(bed.File("status.json"));
+    EXPECT_THAT(
+        record.Stopped,
+        ::testing::MatchesRegex("interrompido a pedido em etapa [0-9]+/17, inserir a tabela MOEDA, depois "
+                                "de 1 de 2 registro\\(s\\)"));
+    EXPECT_EQ(record.LastError, "");
+    EXPECT_EQ(record.NextCycleDue, 0);
+    const StatusReport report = ReportStatus(bed.File("status.json"), CycleJournal::SystemSeconds());
+    EXPECT_EQ(report.Verdict, StatusRecordErrors);
+    EXPECT_THAT(report.Text, ::testing::StartsWith("WARNING: "));
+    EXPECT_THAT(report.Text, ::testing::Not(HasSubstr("Next cycle due")));
+}
+
 // The executable itself, on a program folder whose database.ini is missing or unusable: the
 // connection message on standard error, then status 2 - never a crash.
 TEST(CicloExecutable, UnusableDatabaseIniExitsTwo) {
@@ -175,8 +322,85 @@ TEST(CicloExecutable, EachRunIsRecordedAndStatusJudgesTheLastOne) {
     std::filesystem::remove(bed.File("database.ini"));
     EXPECT_EQ(run(""), CicloNotRun);
     EXPECT_EQ(run("--status"), 2);
+    // The cause, not what the missing connection brought about afterwards.
     EXPECT_THAT(test_support::ReadFile(bed.File("out.txt")),
-                HasSubstr("Last error: The connection parameters name no database"));
+                HasSubstr("Last error: N\xC3\xA3o foi possivel conectar com a base de dados, verifique se o "
+                          "caminho est\xC3\xA1 correto no arquivo: database.ini\nCannot open file "));
+}
+
+// quorvel-ciclo on a sample database it alone opens, against the stand-in; `shell` comes before
+// the command (variables, umask). The exit status, or -1.
+int RunCicloExecutable(const test_support::SampleProgramFolder& folder, const std::string& shell,
+                       const std::string& arguments = "") {
+    const std::string command = "cd '" + folder.Folder() + "' && " + shell + " QUORVEL_DIR='" +
+                                folder.Folder() + "' '" QUORVEL_CICLO_EXE "' " + arguments + " >>'" +
+                                folder.File("out.txt") + "' 2>&1";
+    const int raw = std::system(command.c_str());
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+
+// Under the service manager each line carries its priority and the lines of each record stay in
+// the log file only; the journal still gets standard error, each line an error.
+TEST(CicloExecutable, OnTheJournalEveryLineHasItsPriorityAndRecordProgressStaysInTheLogFile) {
+    standin::StandinOptions options;
+    options.Accounts.push_back({"caixa@loja.example", "segredo"});
+    standin::BalcoraStandin service(options);
+    service.Start();
+    service.InjectStatus({.Method = "POST", .Resource = "moedas", .Status = 500});
+    const test_support::SampleProgramFolder folder(ERP_SAMPLE_EXE, 1, service.BaseUrl(), "caixa@loja.example",
+                                                   "segredo");
+    std::ofstream(folder.File("out.txt")).flush();
+    struct stat st {};
+    ASSERT_EQ(::stat(folder.File("out.txt").c_str(), &st), 0);
+    const std::string journal =
+        "JOURNAL_STREAM=" + std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+    EXPECT_EQ(RunCicloExecutable(folder, journal), CicloRecordErrors);
+    std::filesystem::rename(folder.File("database.ini"), folder.File("database.ini.x"));
+    EXPECT_EQ(RunCicloExecutable(folder, journal), CicloNotRun);
+
+    const std::string out = test_support::ReadFile(folder.File("out.txt"));
+    EXPECT_THAT(out, ::testing::ContainsRegex("(^|\n)<6>[0-9/: ]+ - Inicio da integra"));
+    EXPECT_THAT(out, ::testing::ContainsRegex("\n<3>[0-9/: ]+ - Erro: "));
+    EXPECT_THAT(out, HasSubstr("\n<3>N\xC3\xA3o foi possivel conectar com a base de dados"));
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_THAT(line, ::testing::MatchesRegex("<[346]>.*")) << out;
+    // A record's line bears the cycle's time after its own; a failed record's context line does not.
+    const std::string progress =
+        "[0-9/]+ [0-9:]+ - [0-9/]+ [0-9:]+ - Sicronizar: [0-9/]+ -- inserir a tabela: ";
+    EXPECT_THAT(out, Not(::testing::ContainsRegex(progress)));
+    EXPECT_THAT(LogFileText(folder.Folder()), ::testing::ContainsRegex(progress + "MOEDA registro 2/"));
+    EXPECT_THAT(LogFileText(folder.Folder()), Not(HasSubstr("<6>")));
+}
+
+// Whatever the umask, what the program makes is its group's to write, and status.json every
+// user's to read: monitoring needs no access to database.ini's password.
+TEST(CicloExecutable, ItsFilesAreGroupWritableAndTheStatusIsReadableByOthers) {
+    standin::StandinOptions options;
+    options.Accounts.push_back({"caixa@loja.example", "segredo"});
+    standin::BalcoraStandin service(options);
+    service.Start();
+    const test_support::SampleProgramFolder folder(ERP_SAMPLE_EXE, 1, service.BaseUrl(), "caixa@loja.example",
+                                                   "segredo");
+    EXPECT_EQ(RunCicloExecutable(folder, "umask 0077 &&"), CicloClean)
+        << test_support::ReadFile(folder.File("out.txt"));
+    namespace fs = std::filesystem;
+    EXPECT_EQ(fs::status(folder.File("status.json")).permissions(), fs::perms(0664));
+    EXPECT_EQ(fs::status(folder.File("logs")).permissions() & fs::perms(0770), fs::perms(0770));
+    EXPECT_EQ(fs::status(folder.File("downloads")).permissions() & fs::perms(0770), fs::perms(0770));
+    for (const auto& entry : fs::directory_iterator(folder.File("logs")))
+        EXPECT_EQ(entry.status().permissions() & fs::perms(0666), fs::perms(0660)) << entry.path();
+
+    if (::geteuid() != 0) return;  // the rest needs another user to read as
+    fs::permissions(folder.Folder(), fs::perms(0711));
+    fs::permissions(folder.File("database.ini"), fs::perms(0600));
+    EXPECT_EQ(RunCicloExecutable(folder, "", "--status"), 0);  // as root
+    std::ofstream(folder.File("out.txt"), std::ios::trunc).flush();
+    fs::permissions(folder.File("out.txt"), fs::perms(0666));
+    EXPECT_EQ(RunCicloExecutable(folder, "runuser -u nobody -- env", "--status"), 0)
+        << test_support::ReadFile(folder.File("out.txt"));
+    EXPECT_THAT(test_support::ReadFile(folder.File("out.txt")),
+                ::testing::StartsWith("OK: last cycle ended"));
 }
 
 // The command line is read before anything else: neither option needs a program folder.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/run_as_root.h"
 #include "tests/support/expect_throw_message.h"
 
 namespace quorvel::app {
@@ -86,6 +87,43 @@ TEST(CommandLine, VersionOnlyAsTheExactFirstArgument) {
     EXPECT_FALSE(IsShowSwitch(2, versionFirst));
     EXPECT_THAT(VersionLine("quorvel-ciclo"),
                 ::testing::MatchesRegex("quorvel-ciclo [0-9]+\\.[0-9]+\\.[0-9]+"));
+}
+
+}  // namespace
+}  // namespace quorvel::app
+
+namespace quorvel::app {
+namespace {
+
+// Root on an installed system would leave root's files where the service's user must write.
+TEST(CicloOptions, RootIsRefusedAnInstalledCycleUnlessComoRootIsGiven) {
+    const ProgramFolders installed{"/etc/quorvel-integracao/", "/var/lib/quorvel-integracao/", true};
+    const ProgramFolders portable = ProgramFolders::Portable("/opt/quorvel/");
+    struct Case {
+        const char* name;
+        const ProgramFolders& folders;
+        bool root;
+        std::vector<const char*> args;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"root, installed", installed, true, {}, true},
+        {"root, installed, --como-root", installed, true, {"--como-root"}, false},
+        {"service user, installed", installed, false, {}, false},
+        {"root, portable folder", portable, true, {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<const char*> args = c.args;
+        args.insert(args.begin(), "quorvel-ciclo");
+        const CicloOptions options = ParseCicloOptions(static_cast<int>(args.size()), args.data());
+        EXPECT_EQ(options.Todo, CicloOptions::Action::RunCycle);
+        const std::string refusal = RootRefusal(c.folders, c.root, options.ComoRoot);
+        if (c.refused)
+            EXPECT_THAT(refusal, ::testing::HasSubstr("runuser -u quorvel -- quorvel-ciclo"));
+        else
+            EXPECT_EQ(refusal, "");
+    }
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include "common/exception.h"
@@ -102,6 +104,135 @@ TEST(StatusFile, VerdictsForMonitoring) {
         EXPECT_EQ(report.Verdict, c.verdict);
         EXPECT_THAT(report.Text, ::testing::StartsWith(c.firstLine));
     }
+}
+
+CycleRecord Skip(std::int64_t start, std::int64_t end) {
+    CycleRecord skip;
+    skip.Start = start;
+    skip.End = end;
+    skip.ExitStatus = 4;
+    skip.NextCycleDue = end + 600;
+    return skip;
+}
+
+// What is no failure but still needs a look: a stop, a warning on record, a skip after the cycle.
+TEST(StatusFile, WhatNeedsALookIsAWarning) {
+    struct Case {
+        const char* name;
+        void (*arrange)(CycleRecord&);
+        StatusVerdict verdict;
+        const char* firstLine;
+        const char* more;
+    };
+    const Case cases[] = {
+        {"stopped on request",
+         [](CycleRecord& r) {
+             r.ExitStatus = 2;
+             r.Stopped =
+                 "interrompido a pedido em etapa 2/17, inserir a tabela MOEDA, depois de 1 de 2 "
+                 "registro(s)";
+             r.LastError.clear();
+             r.NextCycleDue = 0;
+         },
+         StatusRecordErrors,
+         "WARNING: last cycle ended 2026-12-13T09:00:00Z, stopped on request (interrompido a pedido em etapa "
+         "2/17, inserir a tabela MOEDA, depois de 1 de 2 registro(s)) (exit status 2)\n",
+         "Ended: 2026-12-13T09:00:00Z\nErrors: "},
+        {"clean with a standing warning",
+         [](CycleRecord& r) {
+             r.ExitStatus = 0;
+             r.Warnings = {"Aviso: faltam \xC3\xADndices no banco"};
+         },
+         StatusRecordErrors, "WARNING: last cycle ended 2026-12-13T09:00:00Z, clean (exit status 0)\n",
+         "Warning: Aviso: faltam \xC3\xADndices no banco\n"},
+        {"clean, then a skip",
+         [](CycleRecord& r) {
+             r.ExitStatus = 0;
+             r.SkippedStart = End + 590;
+             r.SkippedEnd = End + 600;
+         },
+         StatusRecordErrors,
+         "WARNING: last cycle ended 2026-12-13T09:00:00Z, clean (exit status 0); a later one was skipped at "
+         "2026-12-13T09:10:00Z, another instance was synchronising the database\n",
+         "Next cycle due: "},
+        {"ran, but its log could not be written",
+         [](CycleRecord& r) {
+             r.ExitStatus = 5;
+             r.Warnings = {"cannot make the log folder /x/logs: Not a directory"};
+         },
+         StatusRecordErrors,
+         "WARNING: last cycle ended 2026-12-13T09:00:00Z, ran, but its state folder could not be written "
+         "(exit status 5)\n",
+         "Warning: cannot make the log folder /x/logs: Not a directory\n"},
+        {"could not run, with a warning", [](CycleRecord& r) { r.ExitStatus = 2, r.Warnings = {"x"}; },
+         StatusNotRun, "CRITICAL: ", "Last error: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test_support::TempDir dir;
+        CycleRecord record = SampleRecord(1);
+        c.arrange(record);
+        WriteStatusFile(dir.File("status.json"), record);
+        if (record.SkippedEnd != 0)
+            RecordSkipInStatusFile(dir.File("status.json"), Skip(record.SkippedStart, record.SkippedEnd));
+        const StatusReport report = ReportStatus(dir.File("status.json"), End + 600);
+        EXPECT_EQ(report.Verdict, c.verdict);
+        EXPECT_THAT(report.Text, ::testing::StartsWith(c.firstLine));
+        EXPECT_THAT(report.Text, HasSubstr(c.more));
+        if (record.NextCycleDue == 0) {
+            EXPECT_THAT(report.Text, ::testing::Not(HasSubstr("Next cycle")));
+        }
+    }
+}
+
+// A skip keeps the cycle that ran; with no such cycle on record it is the record.
+TEST(StatusFile, ASkipNeverReplacesACycleThatRan) {
+    test_support::TempDir dir;
+    const std::string path = dir.File("status.json");
+    const CycleRecord skip = Skip(End + 500, End + 501);
+
+    RecordSkipInStatusFile(path, skip);
+    EXPECT_EQ(ReadStatusFile(path).ExitStatus, 4);
+    EXPECT_EQ(ReadStatusFile(path).SkippedEnd, 0);
+
+    WriteStatusFile(path, SampleRecord(1));
+    RecordSkipInStatusFile(path, skip);
+    RecordSkipInStatusFile(path, Skip(End + 900, End + 901));
+    const CycleRecord kept = ReadStatusFile(path);
+    EXPECT_EQ(kept.ExitStatus, 1);
+    EXPECT_EQ(kept.End, End);
+    EXPECT_EQ(kept.Updates, 4);
+    EXPECT_EQ(kept.LastError, SampleRecord(1).LastError);
+    EXPECT_EQ(kept.SkippedStart, End + 900);
+    EXPECT_EQ(kept.SkippedEnd, End + 901);
+    EXPECT_THAT(test_support::ReadFile(path),
+                HasSubstr("\"skipped\": {\n    \"start\": \"2026-12-13T09:15:00Z\",\n    \"end\": "
+                          "\"2026-12-13T09:15:01Z\"\n  }"));
+
+    // The next cycle that runs replaces both.
+    WriteStatusFile(path, SampleRecord(0));
+    EXPECT_EQ(ReadStatusFile(path).SkippedEnd, 0);
+}
+
+// Monitoring runs as a user that may not read database.ini, so not one of the program's group.
+TEST(StatusFile, OtherUsersMayReadItWhateverTheUmask) {
+    test_support::TempDir dir;
+    const mode_t old = ::umask(0077);
+    WriteStatusFile(dir.File("status.json"), SampleRecord(0));
+    ::umask(old);
+    EXPECT_EQ(std::filesystem::status(dir.File("status.json")).permissions(), std::filesystem::perms(0664));
+}
+
+// A file written before the warnings, the stop and the skip had fields of their own.
+TEST(StatusFile, AFileWithoutTheNewerFieldsStillReads) {
+    test_support::TempDir dir;
+    dir.WriteFile(
+        "status.json",
+        "{\"start\": \"2026-12-13T08:58:45Z\", \"end\": \"2026-12-13T09:00:00Z\", \"exitStatus\": 0,"
+        " \"errors\": 0, \"updates\": 0, \"inserts\": 0, \"tables\": [], \"lastError\": \"\","
+        " \"nextCycleDue\": \"2026-12-13T09:10:00Z\"}");
+    const StatusReport report = ReportStatus(dir.File("status.json"), End);
+    EXPECT_EQ(report.Verdict, StatusOk) << report.Text;
 }
 
 TEST(StatusFile, ReportListsTheTablesThatMovedAndTheLastError) {
