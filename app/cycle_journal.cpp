@@ -33,7 +33,8 @@ private:
 
 CycleJournal::CycleJournal(const std::string& stateFolder, const common::Settings& settings,
                            LastBoxMemory& boxes, std::ostream& errors, Clock clock)
-    : statusPath_(stateFolder + StatusFileName),
+    : stateFolder_(stateFolder),
+      statusPath_(stateFolder + StatusFileName),
       logFile_(LogFolder(stateFolder, settings), settings.DiasLogs, errors),
       boxes_(boxes),
       errors_(errors),
@@ -107,7 +108,7 @@ void CycleJournal::RecordNotRun(std::int64_t start, const std::string& error) {
 
 void CycleJournal::Record(CycleRecord record) {
     record.End = clock_();
-    record.NextCycleDue = record.End + CyclePauseSeconds;
+    record.NextCycleDue = record.End + pauseSeconds_;
     lastRecord_ = record;
     try {
         WriteStatusFile(statusPath_, record);

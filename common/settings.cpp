@@ -39,6 +39,15 @@ int InFlightValue(const std::string& value) {
     return inFlight;
 }
 
+int MinutesValue(const std::string& value) {
+    constexpr int MaxMinutes = 20;
+    int minutes = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), minutes);
+    if (error != std::errc() || end != value.data() + value.size() || minutes < 1 || minutes > MaxMinutes)
+        throw BadValue{"a whole number of minutes from 1 to " + std::to_string(MaxMinutes)};
+    return minutes;
+}
+
 struct Key {
     const char* Name;
     void (*Apply)(Settings& settings, const std::string& value);  // throws BadValue
@@ -52,6 +61,8 @@ const Key Keys[] = {
      [](Settings& settings, const std::string& value) {
          settings.RequisicoesSimultaneas = InFlightValue(value);
      }},
+    {"IntervaloMinutos",
+     [](Settings& settings, const std::string& value) { settings.IntervaloMinutos = MinutesValue(value); }},
 };
 
 std::string Trimmed(std::string_view text) {

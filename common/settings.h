@@ -18,6 +18,9 @@ struct Settings {
     int DiasLogs = 30;
     // Requests a pass keeps in flight, each over a connection of its own; 1 sends one at a time.
     int RequisicoesSimultaneas = 1;
+    // Minutes the tray program waits from the end of one cycle to the start of the next. At most
+    // 20, so that a program that keeps its pace is never taken for a stopped one by --status.
+    int IntervaloMinutos = 10;
 };
 
 // Reads "key=value" lines. Blank lines and lines whose first non-blank character is '#' or ';' are
