@@ -8,6 +8,7 @@
 #include <QHideEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -191,6 +192,13 @@ void TfrmIntegracao::TrayIcon1Click() {
 void TfrmIntegracao::BringToFront() {
     raise();
     activateWindow();
+    // The boxes waiting for an answer stay in front of the log: a window manager that met them
+    // while the log was hidden does not keep them above it by itself.
+    for (QMessageBox* box : findChildren<QMessageBox*>(Qt::FindDirectChildrenOnly)) {
+        if (!box->isVisible()) continue;
+        box->raise();
+        box->activateWindow();
+    }
 }
 
 void TfrmIntegracao::RequestEnd() {

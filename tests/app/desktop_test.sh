@@ -126,6 +126,7 @@ visible_windows() { xdotool search --onlyvisible --pid "$pid" | sort; }
 # Right-clicks the icon and waits for a window more than before: the menu.
 open_menu() {
   local before
+  sleep 0.5  # the menu of a choice just made is unmapped first
   before=$(visible_windows | wc -l)
   xdotool mousemove --window "$icon" 8 8 click 3
   wait_for 5 sh -c "test \$(xdotool search --onlyvisible --pid $pid | wc -l) -gt $before" ||
@@ -167,15 +168,42 @@ wait "$pid" || status=$?
 echo "ok: the second Sair ends the program"
 
 # --- scale 2 on 1280x900
-QT_SCALE_FACTOR=2 QUORVEL_DIR=$folder "$program" -show >"$work/program2.out" 2>&1 &
+QT_USE_NATIVE_WINDOWS=1 QT_SCALE_FACTOR=2 QUORVEL_DIR=$folder "$program" -show >"$work/program2.out" 2>&1 &
 pid=$!
 started+=("$pid")
 window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Quorvel: Integra' | head -n 1) ||
   fail "the window did not open at scale 2"
 sleep 1
-read -r wx wy ww wh < <(xwininfo -frame -id "$window" |
+read -r wx wy ww wh < <(xwininfo -id "$window" |
   awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} /Width:/ {w=$2} /Height:/ {h=$2}
        END {print x, y, w, h}')
-echo "window at scale 2: ${ww}x${wh} at ${wx},${wy}"
-((wx >= 0 && wy >= 0 && wx + ww <= 1280 && wy + wh <= 900)) || fail "the window leaves the 1280x900 screen"
-button=$(xwininfo -tree -id "$window" | grep -c '"On/Off"' || true)
+# The window manager's frame around it: left, right, top, bottom.
+read -r fl fr ft fb < <(xprop -id "$window" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+echo "window at scale 2: ${ww}x${wh} at ${wx},${wy}, frame ${fl} ${fr} ${ft} ${fb}"
+((wx - fl >= 0 && wy - ft >= 0 && wx + ww + fr <= 1280 && wy + wh + fb <= 900)) ||
+  fail "the window leaves the 1280x900 screen"
+# Every widget is a window of its own here (QT_USE_NATIVE_WINDOWS): the progress line is the pair
+# of sibling windows without children of their own, the caption and the narrower On/Off button.
+read -r bx by bw bh < <(xwininfo -tree -id "$window" | awk '
+  function indent(line) { return match(line, /[^ ]/) }
+  /^ *0x[0-9a-f]+ / {
+    n++; at[n] = indent($0); split($(NF-1), g, /[x+]/); w[n] = g[1]; h[n] = g[2]
+    split($NF, a, "+"); x[n] = a[2]; y[n] = a[3]; next
+  }
+  /^ *[0-9]+ child(ren)?:/ { if (n > 0 && indent($0) > at[n]) kids[n] = 1; groups[n] = indent($0) }
+  END {
+    for (i = 1; i <= n; i++) {
+      if (!(i in groups)) continue
+      first = 0; second = 0
+      for (j = i + 1; j <= n && at[j] >= groups[i]; j++)
+        if (at[j] == groups[i]) { if (!first) first = j; else if (!second) second = j }
+      if (first && second && !kids[first] && !kids[second]) {
+        b = w[first] < w[second] ? first : second
+        print x[b], y[b], w[b], h[b]; exit
+      }
+    }
+  }')
+[[ -n ${bw:-} ]] || fail "the On/Off button was not found in the window's tree"
+echo "On/Off at scale 2: ${bw}x${bh} at ${bx},${by}"
+((bx >= wx && by >= wy && bx + bw <= wx + ww && by + bh <= wy + wh)) || fail "the On/Off button leaves the window"
+echo "ok: at scale 2 the window lies inside the screen and On/Off inside the window"
