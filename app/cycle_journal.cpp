@@ -53,7 +53,8 @@ private:
 
 CycleJournal::CycleJournal(const std::string& stateFolder, const common::Settings& settings,
                            LastBoxMemory& boxes, std::ostream& errors, Clock clock)
-    : statusPath_(stateFolder + StatusFileName),
+    : stateFolder_(stateFolder),
+      statusPath_(stateFolder + StatusFileName),
       logFile_(LogFolder(stateFolder, settings), settings.DiasLogs, errors),
       boxes_(boxes),
       errors_(errors),
@@ -135,7 +136,7 @@ void CycleJournal::RecordNotRun(std::int64_t start, const std::string& error) {
 bool CycleJournal::Record(CycleRecord record) {
     record.End = clock_();
     const bool skip = record.ExitStatus == CicloOtherInstance;
-    if (record.Stopped.empty()) record.NextCycleDue = record.End + CyclePauseSeconds;
+    if (record.Stopped.empty()) record.NextCycleDue = record.End + pauseSeconds_;
     record.Warnings = standingWarnings_;
     if (const std::string logFailure = logFile_.Failure(); !logFailure.empty()) {
         record.Warnings.push_back(logFailure);

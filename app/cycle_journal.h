@@ -25,14 +25,21 @@ class CycleJournal {
 public:
     // Seconds since the epoch, for the records' times.
     using Clock = std::function<std::int64_t()>;
-    // The pause between the end of a cycle and the next one, of both the tray's timer and the
-    // service's timer.
+    // The pause between the end of a cycle and the next one, of the service's timer and, unless
+    // integracao.ini sets another, of the tray's.
     static constexpr std::int64_t CyclePauseSeconds = 10 * 60;
 
     CycleJournal(const std::string& stateFolder, const common::Settings& settings, LastBoxMemory& boxes,
                  std::ostream& errors, Clock clock = &SystemSeconds);
 
     integration::LogSink& LogFile() { return logFile_; }
+    // The folder of status.json, with its trailing '/'.
+    const std::string& StateFolder() const { return stateFolder_; }
+
+    // The pause after each cycle, from which the record's next cycle is computed: the tray
+    // program sets its own timer's.
+    void SetPauseSeconds(std::int64_t seconds) { pauseSeconds_ = seconds; }
+    std::int64_t PauseSeconds() const { return pauseSeconds_; }
 
     // One checked cycle (RunCheckedCycle) with log, then its record. Returns the cycle's exit
     // status (CicloStateNotWritten for a cycle that ran but whose record or log lines could not be
@@ -59,7 +66,9 @@ private:
     // False when status.json could not be written.
     bool Record(CycleRecord record);
 
+    const std::string stateFolder_;
     const std::string statusPath_;
+    std::int64_t pauseSeconds_ = CyclePauseSeconds;
     DailyLogFile logFile_;
     LastBoxMemory& boxes_;
     std::ostream& errors_;

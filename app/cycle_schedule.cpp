@@ -7,12 +7,12 @@
 
 namespace quorvel::app {
 
-CycleSchedule::CycleSchedule(ErrorDisplay& errorDisplay, StopFlag& stop, std::function<void()> body,
-                             QObject* parent)
+CycleSchedule::CycleSchedule(ErrorDisplay& errorDisplay, StopFlag& stop, std::int64_t pauseSeconds,
+                             std::function<void()> body, QObject* parent)
     : QObject(parent),
       stop_(stop),
       body_(std::move(body)),
-      timer_(NewCycleTimer(this)),
+      timer_(NewCycleTimer(pauseSeconds, this)),
       runner_(std::make_unique<CycleRunner>(errorDisplay, stop)) {
     connect(timer_, &QTimer::timeout, this,
             [this, &errorDisplay] { RunGuarded(errorDisplay, [this] { Start(); }); });

@@ -13,7 +13,7 @@ class QTimer;
 
 namespace quorvel::app {
 
-// The tray program's clock of cycles, with or without a window: the ten-minute timer, the
+// The tray program's clock of cycles, with or without a window: the timer of the pause, the
 // worker that runs the timer's body one at a time, and the end of the program, which waits for
 // a running cycle to stop after its current row. The timer is re-armed when a cycle ends, so
 // cycles never overlap and the pause counts from the end of the previous one.
@@ -22,9 +22,10 @@ class CycleSchedule : public QObject {
 
 public:
     // `body` is the timer's body (checks, login, cycle); it runs guarded on the worker. `stop`
-    // is the running cycle's stop request, made by RequestEnd.
-    CycleSchedule(ErrorDisplay& errorDisplay, StopFlag& stop, std::function<void()> body,
-                  QObject* parent = nullptr);
+    // is the running cycle's stop request, made by RequestEnd. `pauseSeconds` separates the end
+    // of a cycle from the start of the next.
+    CycleSchedule(ErrorDisplay& errorDisplay, StopFlag& stop, std::int64_t pauseSeconds,
+                  std::function<void()> body, QObject* parent = nullptr);
     // A running body is asked to stop and waited for.
     ~CycleSchedule() override;
 

@@ -4,15 +4,11 @@
 
 namespace quorvel::app {
 
-namespace {
-constexpr int CycleIntervalMs = 600000;
-}
-
-QTimer* NewCycleTimer(QObject* parent) {
+QTimer* NewCycleTimer(std::int64_t pauseSeconds, QObject* parent) {
     auto* timer = new QTimer(parent);
-    timer->setInterval(CycleIntervalMs);
+    timer->setInterval(static_cast<int>(pauseSeconds * 1000));
     timer->setTimerType(Qt::PreciseTimer);
-    // The handler re-arms it when it ends, so cycles never overlap and ten minutes separate them.
+    // The handler re-arms it when it ends, so cycles never overlap and the whole pause separates them.
     timer->setSingleShot(true);
     return timer;
 }

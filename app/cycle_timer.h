@@ -1,11 +1,13 @@
 #pragma once
 
+#include <cstdint>
+
 class QTimer;
 class QObject;
 
 namespace quorvel::app {
 
-// The cycle clock: ten minutes, precise, one shot per arming, off until first armed.
-QTimer* NewCycleTimer(QObject* parent);
+// The cycle clock: the pause after a cycle, precise, one shot per arming, off until first armed.
+QTimer* NewCycleTimer(std::int64_t pauseSeconds, QObject* parent);
 
 }  // namespace quorvel::app

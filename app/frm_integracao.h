@@ -19,7 +19,8 @@
 
 class QAction;
 class QCloseEvent;
-class QEventLoop;
+class QHideEvent;
+class QShowEvent;
 class QLabel;
 class QMenu;
 class QPlainTextEdit;
@@ -30,7 +31,7 @@ class QTimer;
 namespace quorvel::app {
 
 // The main window: log memo, progress line, "On/Off" button, tray icon with its menu and the
-// ten-minute cycle timer. The tray icon tells the state of the cycles (TrayIndicator). Constructing it runs
+// cycle timer. The tray icon tells the state of the cycles (TrayIndicator). Constructing it runs
 // FormCreate (in a hidden start: the first cycle). Every event handler runs guarded: the silent abort ends it
 // quietly, other errors go to the error display. The timer's body (checks, login, cycle) runs on a worker
 // thread, one at a time; its log lines and captions reach the window through a feed, its notices through the
@@ -58,7 +59,9 @@ public:
 
     void FormCreate();
     void btnOnOffClick();
-    // Shows the window modally and returns when it is closed. Refused when it is already visible.
+    // Shows the log from the tray until it is closed (or brings it to the front when it is so shown
+    // already); returns at once, so the tray stays live meanwhile. Refused when the window is
+    // visible as the main window (a visible start).
     void MostrarLog1Click();
     void Sair1Click();
     // Starts the timer's body on the worker unless a cycle runs; the timer is re-armed when it ends.
@@ -69,14 +72,15 @@ public:
     // EndRequested follows once no cycle runs. No cycle starts after this.
     void RequestEnd();
 
-    bool ShownModally() const { return modalLoop_ != nullptr; }
+    // The window is on screen through "Mostrar Log" or the tray icon: closing it only hides it.
+    bool ShownFromTray() const { return shownFromTray_; }
     bool CycleRunning() const { return schedule_->Running(); }
     const TrayIndicator& Tray() const { return *tray_; }
     // Shows in the window what the running cycle has written so far.
     void FlushLog() { feed_->Flush(); }
 
 signals:
-    // The window was closed while not shown modally, or "Sair" was chosen, and no cycle runs
+    // The window was closed while not shown from the tray, or "Sair" was chosen, and no cycle runs
     // any more: the program ends.
     void EndRequested();
     // The timer's body ended (in whatever way).
@@ -84,11 +88,19 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // The first showing places the window: where it was last, or centred; every hiding
+    // remembers its place in the state folder.
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void BuildComponents();
     void Dispatch(const std::function<void()>& handler);
 
+    void BringToFront();
+    void RememberPlace();
+    std::string PlaceFile() const;
+    void CycleBegun();
     void CycleFinished();
 
     data::TdmAcesso& dmAcesso_;
@@ -96,7 +108,8 @@ private:
     BoxNotices& notices_;
     StopFlag& stop_;
     const bool startVisible_;
-    QEventLoop* modalLoop_ = nullptr;
+    bool shownFromTray_ = false;
+    bool placed_ = false;
     CycleJournal& journal_;
     std::unique_ptr<MemoLog> memoLog_;
     std::unique_ptr<LogFanOut> log_;

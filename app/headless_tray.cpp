@@ -14,8 +14,9 @@ HeadlessTray::HeadlessTray(data::TdmAcesso& dmAcesso, integration::TdmIntegracao
       stop_(stop),
       screen_(logStream),
       log_{&screen_, &journal_.LogFile()} {
-    schedule_ = std::make_unique<CycleSchedule>(
-        notices_, stop_, [this] { journal_.RunCycle(dmAcesso_, dmIntegracao_, panel_, log_, &stop_); });
+    schedule_ = std::make_unique<CycleSchedule>(notices_, stop_, journal_.PauseSeconds(), [this] {
+        journal_.RunCycle(dmAcesso_, dmIntegracao_, panel_, log_, &stop_);
+    });
     tmrImpressao = schedule_->Timer();
     connect(schedule_.get(), &CycleSchedule::CycleEnded, this, &HeadlessTray::CycleEnded);
     connect(schedule_.get(), &CycleSchedule::EndRequested, this, &HeadlessTray::EndRequested);

@@ -3,6 +3,7 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 
+#include <cstdint>
 #include <iostream>
 #include <memory>
 
@@ -67,6 +68,7 @@ int RunProgram(QCoreApplication& application, app::MessageBoxPresenter& presente
         app::CycleJournal journal(folders.State, settings, boxes, std::cerr);
         // A start that fails leaves its first notice, the cause, in the log file and status.json.
         if (!configured) journal.LogFile().AddLine(integration::LinhaLog(boxes.First()));
+        journal.SetPauseSeconds(std::int64_t{settings.IntervaloMinutos} * 60);
         notices.SetLog(&journal.LogFile());
         std::unique_ptr<data::TdmAcesso> attached;
         const bool reached = app::RunGuarded(notices, [&] {
@@ -99,20 +101,26 @@ int RunWindowed(int argc, char** argv, bool startVisible) {
     QApplication application(argc, argv);
     app::SetUpWindowedApplication(application);
     app::QtPresenter presenter;
-    return RunProgram(
-        application, presenter,
-        [startVisible](data::TdmAcesso& dmAcesso, integration::TdmIntegracao& dmIntegracao,
-                       app::BoxNotices& notices, app::CycleJournal& journal, app::StopFlag& stop) {
-            auto window = std::make_unique<app::TfrmIntegracao>(dmAcesso, dmIntegracao, notices, journal,
-                                                                stop, startVisible);
-            if (startVisible) {
-                window->show();
-            } else if (!QSystemTrayIcon::isSystemTrayAvailable()) {
-                std::cerr << "quorvel-integracao: no system tray on this display; the cycles run, "
-                             "but the log window can only be seen when started with -show\n";
-            }
-            return window;
-        });
+    return RunProgram(application, presenter,
+                      [startVisible, &presenter](
+                          data::TdmAcesso& dmAcesso, integration::TdmIntegracao& dmIntegracao,
+                          app::BoxNotices& notices, app::CycleJournal& journal, app::StopFlag& stop) {
+                          auto window = std::make_unique<app::TfrmIntegracao>(dmAcesso, dmIntegracao, notices,
+                                                                              journal, stop, startVisible);
+                          // Boxes stay in front of the log window, even of one shown after them. The window's
+                          // handle is made now, hidden, so that a box opened before it is ever shown belongs
+                          // to it.
+                          window->winId();
+                          presenter.SetOwner(window.get());
+                          if (startVisible) {
+                              window->show();
+                          } else if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+                              std::cerr
+                                  << "quorvel-integracao: no system tray on this display; the cycles run, "
+                                     "but the log window can only be seen when started with -show\n";
+                          }
+                          return window;
+                      });
 }
 
 int RunHeadless(int argc, char** argv) {

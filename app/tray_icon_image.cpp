@@ -10,7 +10,8 @@ namespace {
 
 QString ImageFile(TrayState state) {
     switch (state) {
-        case TrayState::Clean: return QStringLiteral(":/icons/tray-clean.svg");
+        case TrayState::Clean:
+        case TrayState::Skipped: return QStringLiteral(":/icons/tray-clean.svg");
         case TrayState::Running: return QStringLiteral(":/icons/tray-running.svg");
         case TrayState::RecordErrors: return QStringLiteral(":/icons/tray-errors.svg");
         case TrayState::NotRun: return QStringLiteral(":/icons/tray-not-run.svg");

@@ -9,7 +9,7 @@
 namespace quorvel::app {
 
 TrayIndicator::TrayIndicator(QSystemTrayIcon& icon, const QTimer& timer, QObject* parent)
-    : QObject(parent), icon_(icon), timer_(timer) {
+    : QObject(parent), icon_(icon), timer_(timer), notifier_(icon, this) {
     Show();
 }
 
@@ -26,7 +26,7 @@ void TrayIndicator::CycleEnded(const CycleRecord& record) {
     if (!note) return;
     const QString title = QString::fromStdString(note->Title);
     const QString text = QString::fromStdString(note->Text);
-    icon_.showMessage(title, text, note->Critical ? QSystemTrayIcon::Critical : QSystemTrayIcon::Warning);
+    notifier_.Notify(title, text, note->Critical);
     emit Notified(title, text);
 }
 

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 
+#include "app/desktop_notifier.h"
 #include "app/status_file.h"
 #include "app/tray_status.h"
 
@@ -28,7 +29,7 @@ public:
     TrayState State() const { return status_.State(); }
 
 signals:
-    // A notification was handed to the tray host (UTF-8 texts as shown).
+    // A notification was handed to the desktop (UTF-8 texts as shown).
     void Notified(const QString& title, const QString& text);
 
 private:
@@ -37,6 +38,7 @@ private:
     QSystemTrayIcon& icon_;
     const QTimer& timer_;
     TrayStatus status_;
+    DesktopNotifier notifier_;
 };
 
 }  // namespace quorvel::app

@@ -34,6 +34,7 @@ TrayState StateOf(const CycleRecord& record) {
     switch (record.ExitStatus) {
         case CicloClean: return TrayState::Clean;
         case CicloRecordErrors: return TrayState::RecordErrors;
+        case CicloOtherInstance: return TrayState::Skipped;
         default: return TrayState::NotRun;
     }
 }
@@ -47,11 +48,15 @@ void TrayStatus::CycleStarted(std::int64_t now) {
 
 std::optional<TrayNotification> TrayStatus::CycleEnded(const CycleRecord& record,
                                                        std::optional<std::int64_t> nextCycle) {
-    const TrayState previous = last_;
     running_ = false;
-    last_ = StateOf(record);
     record_ = record;
     nextCycle_ = nextCycle;
+    shown_ = StateOf(record);
+    // Giving way to another instance is normal and says nothing of the synchronisation: the
+    // outcome the next cycle is compared with stays the one before.
+    if (shown_ == TrayState::Skipped) return std::nullopt;
+    const TrayState previous = last_;
+    last_ = shown_;
     if (last_ == previous || last_ == TrayState::Clean) return std::nullopt;
 
     TrayNotification note;
@@ -75,15 +80,20 @@ std::string TrayStatus::ToolTip() const {
         tip += "\nNenhum ciclo terminado ainda";
     } else {
         tip += "\n\xC3\x9Altimo ciclo: " + LocalTime(record_->End);
-        switch (last_) {
+        switch (shown_) {
             case TrayState::Clean: tip += ", sem erros"; break;
             case TrayState::RecordErrors: tip += ", com erros"; break;
+            case TrayState::Skipped: tip += ", ignorado"; break;
             default: tip += ", n\xC3\xA3o executado"; break;
         }
-        tip += "\nInserts: " + std::to_string(record_->Inserts) +
-               ", Updates: " + std::to_string(record_->Updates) +
-               ", Erros: " + std::to_string(record_->Errors);
-        if (last_ != TrayState::Clean && !record_->LastError.empty())
+        if (shown_ == TrayState::Skipped) {
+            tip += "\nOutra inst\xC3\xA2ncia est\xC3\xA1 sincronizando este banco de dados";
+        } else {
+            tip += "\nInserts: " + std::to_string(record_->Inserts) +
+                   ", Updates: " + std::to_string(record_->Updates) +
+                   ", Erros: " + std::to_string(record_->Errors);
+        }
+        if (shown_ != TrayState::Clean && shown_ != TrayState::Skipped && !record_->LastError.empty())
             tip += "\n" + Shortened(record_->LastError);
     }
     if (running_) {

@@ -14,6 +14,7 @@ enum class TrayState {
     Running,       // a cycle runs
     RecordErrors,  // the last cycle ran and some records failed
     NotRun,        // the last cycle could not run
+    Skipped,       // the last cycle gave way to another instance's, which synchronised meanwhile
 };
 
 // A desktop notification (UTF-8).
@@ -26,7 +27,8 @@ struct TrayNotification {
 // The tray's account of the cycles: its state, its tooltip and when to notify. A notification
 // goes out once for a cycle that had errors or could not run, and only when that cycle's
 // outcome differs from the previous cycle's: a shop whose service stays unreachable all night
-// is told once, not every ten minutes. Times are seconds since the epoch, shown in local time.
+// is told once, not every ten minutes. A cycle that gave way to another instance's is shown calmly,
+// with its reason, and never notified. Times are seconds since the epoch, shown in local time.
 class TrayStatus {
 public:
     void CycleStarted(std::int64_t now);
@@ -35,13 +37,14 @@ public:
     std::optional<TrayNotification> CycleEnded(const CycleRecord& record,
                                                std::optional<std::int64_t> nextCycle);
 
-    TrayState State() const { return running_ ? TrayState::Running : last_; }
+    TrayState State() const { return running_ ? TrayState::Running : shown_; }
     // The title, then the last cycle's end and counters (or that none has run), the running
     // cycle's start, and the time of the next cycle.
     std::string ToolTip() const;
 
 private:
-    TrayState last_ = TrayState::Clean;
+    TrayState shown_ = TrayState::Clean;
+    TrayState last_ = TrayState::Clean;  // of the last cycle that ran or could not: what notifies
     bool running_ = false;
     std::int64_t runningSince_ = 0;
     std::optional<CycleRecord> record_;

@@ -39,12 +39,12 @@ int InFlightValue(const std::string& value) {
     return inFlight;
 }
 
-int MinutesValue(const std::string& value) {
-    constexpr int MaxMinutes = 7 * 24 * 60;
+// A whole number of minutes from 1 to maxMinutes; `upTo` says the upper end in the error.
+int MinutesValue(const std::string& value, int maxMinutes, std::string_view upTo) {
     int minutes = 0;
     const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), minutes);
-    if (error != std::errc() || end != value.data() + value.size() || minutes < 1 || minutes > MaxMinutes)
-        throw BadValue{"a whole number of minutes from 1 to " + std::to_string(MaxMinutes) + " (a week)"};
+    if (error != std::errc() || end != value.data() + value.size() || minutes < 1 || minutes > maxMinutes)
+        throw BadValue{"a whole number of minutes from 1 to " + std::string(upTo)};
     return minutes;
 }
 
@@ -63,8 +63,10 @@ const Key Keys[] = {
      }},
     {"LimiteTransacaoLonga",
      [](Settings& settings, const std::string& value) {
-         settings.LimiteTransacaoLonga = MinutesValue(value);
+         settings.LimiteTransacaoLonga = MinutesValue(value, 7 * 24 * 60, "10080 (a week)");
      }},
+    {"IntervaloMinutos",
+     [](Settings& settings, const std::string& value) { settings.IntervaloMinutos = MinutesValue(value, 20, "20"); }},
 };
 
 std::string Trimmed(std::string_view text) {

@@ -21,6 +21,9 @@ struct Settings {
     // Minutes an open read-write transaction of another connection may hold back the recorded end
     // of the change windows; one open longer is passed over.
     int LimiteTransacaoLonga = 8 * 60;
+    // Minutes the tray program waits from the end of one cycle to the start of the next. At most
+    // 20, so that a program that keeps its pace is never taken for a stopped one by --status.
+    int IntervaloMinutos = 10;
 };
 
 // Reads "key=value" lines. Blank lines and lines whose first non-blank character is '#' or ';' are

@@ -4,10 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTextBlock>
 #include <QTimer>
@@ -23,6 +28,7 @@
 #include "app/headless_tray.h"
 #include "app/label_panel.h"
 #include "app/memo_log.h"
+#include "app/qt_presenter.h"
 #include "app/status_file.h"
 #include "app/window_feed.h"
 #include "integration/cycle_lock.h"
@@ -57,9 +63,7 @@ TEST_F(FrmIntegracaoTest, ComponentsAsTheOperatorKnowsThem) {
     TfrmIntegracao& frm = *w.frmIntegracao;
     EXPECT_EQ(frm.windowTitle().toStdString(), "Quorvel: Integra\xC3\xA7\xC3\xA3o");
     EXPECT_EQ(frm.size(), QSize(689, 332));
-    EXPECT_EQ(frm.pnlTitulo->height(), 33);
     EXPECT_EQ(frm.btnOnOff->text().toStdString(), "On/Off");
-    EXPECT_EQ(frm.btnOnOff->geometry(), QRect(601, 3, 75, 25));
     ASSERT_EQ(frm.PopupMenu1->actions().size(), 2);
     EXPECT_EQ(frm.PopupMenu1->actions()[0], frm.MostrarLog1);
     EXPECT_EQ(frm.PopupMenu1->actions()[1], frm.Sair1);
@@ -84,13 +88,12 @@ TEST_F(FrmIntegracaoTest, HiddenStartRunsTheFirstCycleBeforeTheWindowIsEverShown
     EXPECT_EQ(bed.Service.Records("moedas").size(), 2u);
 
     // The log window opened from the tray shows those lines.
-    std::string shownLog;
-    QTimer::singleShot(0, &frm, [&] {
-        shownLog = frm.isVisible() ? w.Log() : "";
-        frm.close();
-    });
     frm.MostrarLog1->trigger();
-    EXPECT_THAT(shownLog, HasSubstr(CycleStart));
+    EXPECT_TRUE(frm.isVisible());
+    EXPECT_THAT(w.Log(), HasSubstr(CycleStart));
+    frm.close();
+    EXPECT_FALSE(frm.isVisible());
+    EXPECT_EQ(w.endRequests, 0);
 }
 
 // The text of the only daily log file in the folder's logs/ (empty when there is not exactly one).
@@ -123,10 +126,15 @@ TEST_F(FrmIntegracaoTest, VisibleStartRunsNoCycleUntilOnOff) {
     EXPECT_THAT(bed.Service.Requests(), IsEmpty());
 
     frm.btnOnOff->click();
+    // During the cycle the button is off, and says why.
+    EXPECT_FALSE(frm.btnOnOff->isEnabled());
+    EXPECT_THAT(Utf8(frm.btnOnOff->toolTip().toStdString()), HasSubstr("andamento"));
     w.WaitForCycle();
     EXPECT_THAT(w.Log(), HasSubstr(CycleStart));
     EXPECT_TRUE(frm.tmrImpressao->isActive());
     EXPECT_EQ(bed.Service.Records("moedas").size(), 2u);
+    EXPECT_TRUE(frm.btnOnOff->isEnabled());
+    EXPECT_THAT(frm.btnOnOff->toolTip().toStdString(), Not(HasSubstr("andamento")));
 }
 
 TEST_F(FrmIntegracaoTest, RefusedCheckShowsItsErrorBoxAndTheTimerRunsAgain) {
@@ -259,34 +267,131 @@ TEST_F(FrmIntegracaoTest, AnUnansweredBoxDoesNotHoldBackTheNextCycle) {
 TEST_F(FrmIntegracaoTest, LeftClickOnTheTrayIconShowsTheLogAsMostrarLogDoes) {
     ShellWindow w(bed.Folder(), true);
     TfrmIntegracao& frm = *w.frmIntegracao;
-    bool shownModally = false;
-    QTimer::singleShot(0, &frm, [&] {
-        shownModally = frm.isVisible() && frm.ShownModally();
-        frm.close();
-    });
     emit frm.TrayIcon1->activated(QSystemTrayIcon::Trigger);
-    EXPECT_TRUE(shownModally);
+    EXPECT_TRUE(frm.isVisible());
+    EXPECT_TRUE(frm.ShownFromTray());
+    // A second click, or "Mostrar Log", only brings it to the front.
+    emit frm.TrayIcon1->activated(QSystemTrayIcon::Trigger);
+    frm.MostrarLog1->trigger();
+    EXPECT_THAT(w.presenter.boxes, IsEmpty());
+    frm.close();
     EXPECT_FALSE(frm.isVisible());
     EXPECT_EQ(w.endRequests, 0);
 }
 
-TEST_F(FrmIntegracaoTest, SairWhileShownModallyClosesOnlyTheWindow) {
+// The log shown from the tray holds no event loop of its own and blocks no other window: the
+// tray menu works meanwhile, its first "Sair" closes the log, the second ends the program.
+TEST_F(FrmIntegracaoTest, SairWhileTheLogIsShownClosesOnlyTheWindow) {
     ShellWindow w(bed.Folder(), false);
     w.WaitForCycle();
     TfrmIntegracao& frm = *w.frmIntegracao;
-    bool wasModal = false;
-    QTimer::singleShot(0, &frm, [&] {
-        wasModal = frm.isVisible() && frm.ShownModally() && frm.isModal();
-        frm.Sair1->trigger();
-    });
-    frm.MostrarLog1->trigger();  // returns once the modal display ends
-    EXPECT_TRUE(wasModal);
+    frm.MostrarLog1->trigger();
+    EXPECT_TRUE(frm.isVisible());
+    EXPECT_TRUE(frm.ShownFromTray());
+    EXPECT_FALSE(frm.isModal());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+
+    frm.Sair1->trigger();
     EXPECT_FALSE(frm.isVisible());
-    EXPECT_FALSE(frm.ShownModally());
+    EXPECT_FALSE(frm.ShownFromTray());
     EXPECT_EQ(w.endRequests, 0);
 
     frm.Sair1->trigger();
     EXPECT_EQ(w.endRequests, 1);
+}
+
+// A box waiting for its OK blocks nothing: no window is modal, the log can be shown and the
+// menu used, and the box is in front.
+TEST_F(FrmIntegracaoTest, AnOpenBoxLeavesTheTrayAndTheLogWindowLive) {
+    ShellWindow w(bed.Folder(), false);
+    w.WaitForCycle();
+    TfrmIntegracao& frm = *w.frmIntegracao;
+    QtPresenter real;
+    real.SetOwner(&frm);
+    bool answered = false;
+    QWidget* modal = &frm;
+    bool logShown = false;
+    QMessageBox* open = nullptr;
+    QTimer::singleShot(0, &frm, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (auto* box = qobject_cast<QMessageBox*>(top); box != nullptr && box->isVisible()) open = box;
+        }
+        modal = QApplication::activeModalWidget();
+        frm.MostrarLog1->trigger();
+        logShown = frm.isVisible() && frm.ShownFromTray();
+        frm.Sair1->trigger();
+        if (open != nullptr) open->button(QMessageBox::Ok)->click();
+        answered = true;
+    });
+    real.Show(BoxIcon::Warning, "Aviso", "Teste");
+    EXPECT_TRUE(answered);
+    ASSERT_NE(open, nullptr);
+    EXPECT_EQ(open->parentWidget(), &frm);  // kept in front of the log window
+    EXPECT_EQ(modal, nullptr);
+    EXPECT_TRUE(logShown);
+    EXPECT_FALSE(frm.isVisible());
+    EXPECT_EQ(w.endRequests, 0);
+}
+
+// The log takes no typing; what it shows can still be selected and copied.
+TEST_F(FrmIntegracaoTest, LogIsReadOnlyButSelectable) {
+    ShellWindow w(bed.Folder(), true);
+    QPlainTextEdit& memo = *w.frmIntegracao->memLog;
+    MemoLog log(memo);
+    log.AddLine("linha 1");
+    w.frmIntegracao->show();
+    memo.setFocus();
+    for (const auto key : {Qt::Key_X, Qt::Key_Return}) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, key == Qt::Key_X ? "x" : "\r");
+        QCoreApplication::sendEvent(memo.viewport(), &press);
+        QCoreApplication::sendEvent(&memo, &press);
+    }
+    EXPECT_EQ(memo.toPlainText().toStdString(), "linha 1");
+    memo.selectAll();
+    memo.copy();
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "linha 1");
+}
+
+// The progress line and the button are laid out: at every size the window allows, the button
+// lies wholly inside the window and beside the caption, never over it.
+TEST_F(FrmIntegracaoTest, OnOffStaysInsideTheWindowAndBesideTheCaptionAtAnySize) {
+    ShellWindow w(bed.Folder(), true);
+    TfrmIntegracao& frm = *w.frmIntegracao;
+    frm.show();
+    const QSize least = frm.minimumSize().expandedTo(frm.minimumSizeHint());
+    for (const QSize size : {least, QSize(689, 332), QSize(1600, 900), QSize(least.width(), 700)}) {
+        SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+        frm.resize(size);
+        QCoreApplication::processEvents();
+        const QRect button(frm.btnOnOff->mapTo(&frm, QPoint(0, 0)), frm.btnOnOff->size());
+        const QRect caption(frm.pnlTitulo->mapTo(&frm, QPoint(0, 0)), frm.pnlTitulo->size());
+        EXPECT_TRUE(frm.rect().contains(button)) << button.x() << "," << button.y() << " " << button.width();
+        EXPECT_FALSE(button.intersects(caption));
+        EXPECT_GE(frm.btnOnOff->width(), frm.btnOnOff->sizeHint().width());
+        EXPECT_FALSE(button.intersects(QRect(frm.memLog->mapTo(&frm, QPoint(0, 0)), frm.memLog->size())));
+    }
+}
+
+// First opened centred on the screen; then where it was last, size included, from the state
+// folder; a place that no longer lies on the screen is not used.
+TEST_F(FrmIntegracaoTest, WindowOpensCentredThenWhereItWasLeft) {
+    QRect screen;
+    {
+        ShellWindow w(bed.Folder(), true);
+        TfrmIntegracao& frm = *w.frmIntegracao;
+        frm.show();
+        screen = frm.screen()->availableGeometry();
+        EXPECT_EQ(frm.geometry().center(), screen.center());
+        frm.setGeometry(screen.left() + 5, screen.top() + 7, 500, 300);
+        frm.hide();
+    }
+    EXPECT_EQ(test_support::ReadFile(bed.File("janela.txt")),
+              std::to_string(screen.left() + 5) + " " + std::to_string(screen.top() + 7) + " 500 300\n");
+    {
+        ShellWindow w(bed.Folder(), true);
+        w.frmIntegracao->show();
+        EXPECT_EQ(w.frmIntegracao->geometry(), QRect(screen.left() + 5, screen.top() + 7, 500, 300));
+    }
 }
 
 TEST_F(FrmIntegracaoTest, ShowingTheVisibleWindowModallyIsRefusedAndNothingElseChanges) {

@@ -64,6 +64,14 @@ TEST_F(TrayStatusTest, NotifiesOnlyWhenACycleTurnsToErrorsOrToNotRunning) {
          "O ciclo n\xC3\xA3o p\xC3\xB4"
          "de ser executado",
          true},
+        // Another instance's cycle is a normal skip: a calm state, nothing to notify, and the
+        // outcome it interrupts is not told a second time when it goes on after it.
+        {Ended(CicloOtherInstance), TrayState::Skipped, nullptr, false},
+        {Ended(CicloNotRun), TrayState::NotRun, nullptr, false},
+        {Ended(CicloClean), TrayState::Clean, nullptr, false},
+        {Ended(CicloOtherInstance), TrayState::Skipped, nullptr, false},
+        {Ended(CicloRecordErrors, 1), TrayState::RecordErrors, "Ciclo terminado com 1 registro(s) com erro",
+         false},
     };
     TrayStatus status;
     EXPECT_EQ(status.State(), TrayState::Clean);
@@ -116,6 +124,13 @@ TEST_F(TrayStatusTest, ToolTipTellsTheLastCycleItsCountersAndTheNextCycle) {
         "Quorvel: Integra\xC3\xA7\xC3\xA3o\n\xC3\x9Altimo ciclo: 13/12/2026 09:00:00, n\xC3\xA3o executado\n"
         "Inserts: 3, Updates: 7, Erros: 0\na" +
             longError.substr(0, 118) + "...");
+
+    // A cycle skipped for another instance's says why, and promises the next one.
+    status.CycleEnded(Ended(CicloOtherInstance), End + 600);
+    EXPECT_EQ(status.ToolTip(),
+              "Quorvel: Integra\xC3\xA7\xC3\xA3o\n\xC3\x9Altimo ciclo: 13/12/2026 09:00:00, ignorado\n"
+              "Outra inst\xC3\xA2ncia est\xC3\xA1 sincronizando este banco de dados\n"
+              "Pr\xC3\xB3ximo ciclo: 13/12/2026 09:10:00");
 }
 
 }  // namespace

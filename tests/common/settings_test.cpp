@@ -15,6 +15,7 @@ TEST(Settings, EmptyTextGivesTheDefaults) {
     EXPECT_EQ(settings.DiasLogs, 30);
     EXPECT_EQ(settings.RequisicoesSimultaneas, 1);
     EXPECT_EQ(settings.LimiteTransacaoLonga, 480);
+    EXPECT_EQ(settings.IntervaloMinutos, 10);
 }
 
 TEST(Settings, ReadsKeysAroundCommentsBlanksAndWindowsLineEnds) {
@@ -24,11 +25,14 @@ TEST(Settings, ReadsKeysAroundCommentsBlanksAndWindowsLineEnds) {
         "  ; kept a week\r\n"
         "  diaslogs =  7 \r\n"
         "PastaLogs= /var/log/quorvel dir \r\n"
-        "requisicoessimultaneas= 8\r\n",
+        "requisicoessimultaneas= 8\r\n"
+        "intervalominutos=1\r\n",
         "integracao.ini");
     EXPECT_EQ(settings.RequisicoesSimultaneas, 8);
     EXPECT_EQ(settings.DiasLogs, 7);
     EXPECT_EQ(settings.PastaLogs, "/var/log/quorvel dir");
+    EXPECT_EQ(settings.IntervaloMinutos, 1);
+    EXPECT_EQ(ParseSettings("IntervaloMinutos=20", "x").IntervaloMinutos, 20);
     EXPECT_EQ(ParseSettings("DiasLogs=0", "x").DiasLogs, 0);
     EXPECT_EQ(ParseSettings("DiasLogs=36500", "x").DiasLogs, 36500);
     EXPECT_EQ(ParseSettings("RequisicoesSimultaneas=1", "x").RequisicoesSimultaneas, 1);
@@ -83,6 +87,15 @@ TEST(Settings, BadLinesAreErrorsNamingTheFileLineAndKey) {
         {"LimiteTransacaoLonga=8h",
          "/etc/q/integracao.ini, line 1: \"8h\" is not a valid LimiteTransacaoLonga (expected a whole "
          "number of minutes from 1 to 10080 (a week))"},
+        {"IntervaloMinutos=0",
+         "/etc/q/integracao.ini, line 1: \"0\" is not a valid IntervaloMinutos (expected a "
+         "whole number of minutes from 1 to 20)"},
+        {"IntervaloMinutos=21",
+         "/etc/q/integracao.ini, line 1: \"21\" is not a valid IntervaloMinutos (expected a "
+         "whole number of minutes from 1 to 20)"},
+        {"IntervaloMinutos=0.5",
+         "/etc/q/integracao.ini, line 1: \"0.5\" is not a valid IntervaloMinutos (expected a "
+         "whole number of minutes from 1 to 20)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Text);
