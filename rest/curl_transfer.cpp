@@ -119,6 +119,7 @@ CurlResult CurlTransfer::Perform(const CurlRequest& request, std::string* respon
                                            ? Clock::now() + request.limits.Duration
                                            : Clock::time_point::max();
     const std::string origin = OriginOf(request.url);
+    const bool withBody = request.body != nullptr && !request.body->empty();
     std::string url = request.url;
     for (int redirects = 0;; ++redirects) {
         // A credential is for the origin it was set for, never for wherever a redirect points.
@@ -134,7 +135,7 @@ CurlResult CurlTransfer::Perform(const CurlRequest& request, std::string* respon
         if (result.code != CURLE_OK) return result;
         std::optional<std::string> next;
         if (request.followRedirects && redirects < MaxRedirects && !redirectUrl_.empty())
-            next = RedirectTarget(request.method, responseCode_, url, redirectUrl_);
+            next = RedirectTarget(request.method, withBody, responseCode_, url, redirectUrl_);
         if (!next) {
             if (response != nullptr) response->append(body);
             return result;

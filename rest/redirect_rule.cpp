@@ -4,8 +4,8 @@
 
 namespace quorvel::rest {
 
-std::optional<std::string> RedirectTarget(std::string_view method, int status, std::string_view fromUrl,
-                                          std::string_view target) {
+std::optional<std::string> RedirectTarget(std::string_view method, bool withBody, int status,
+                                          std::string_view fromUrl, std::string_view target) {
     switch (status) {
         case 307:
         case 308: break;
@@ -19,6 +19,10 @@ std::optional<std::string> RedirectTarget(std::string_view method, int status, s
     const UrlScheme to = SchemeOf(target);
     if (to == UrlScheme::Other) return std::nullopt;
     if (SchemeOf(fromUrl) == UrlScheme::Https && to == UrlScheme::Http) return std::nullopt;
+    if (withBody) {
+        const std::string from = OriginOf(std::string(fromUrl));
+        if (from.empty() || from != OriginOf(std::string(target))) return std::nullopt;
+    }
     return std::string(target);
 }
 

@@ -26,6 +26,7 @@ using test_support::RawRequest;
 
 struct RuleCase {
     const char* method;
+    bool withBody;
     int status;
     const char* from;
     const char* target;
@@ -34,27 +35,35 @@ struct RuleCase {
 
 TEST(RedirectRule, FollowsOnlyWhatKeepsTheRequestAndItsSafety) {
     const RuleCase cases[] = {
-        {"PUT", 307, "http://a/x", "http://a/y", true},
-        {"POST", 308, "https://a/x", "https://b/y", true},
-        {"PUT", 308, "http://a/x", "HTTPS://a/y", true},
-        {"GET", 301, "http://a/x", "http://a/y", true},
-        {"GET", 302, "http://a/x", "http://a/y", true},
-        {"GET", 303, "http://a/x", "http://a/y", true},
+        {"PUT", false, 307, "http://a/x", "http://a/y", true},
+        {"POST", false, 308, "https://a/x", "https://b/y", true},
+        {"PUT", false, 308, "http://a/x", "HTTPS://a/y", true},
+        {"GET", false, 301, "http://a/x", "http://a/y", true},
+        {"GET", false, 302, "http://a/x", "http://a/y", true},
+        {"GET", false, 303, "http://a/x", "http://a/y", true},
         // A method other than GET would arrive as a GET without its body.
-        {"PUT", 301, "http://a/x", "http://a/y", false},
-        {"PUT", 302, "http://a/x", "http://a/y", false},
-        {"POST", 303, "http://a/x", "http://a/y", false},
-        {"PUT", 300, "http://a/x", "http://a/y", false},
-        {"PUT", 304, "http://a/x", "http://a/y", false},
-        {"PUT", 200, "http://a/x", "http://a/y", false},
-        {"PUT", 307, "https://a/x", "http://a/y", false},
-        {"PUT", 307, "http://a/x", "ftp://a/y", false},
-        {"GET", 302, "http://a/x", "file:///etc/passwd", false},
+        {"PUT", false, 301, "http://a/x", "http://a/y", false},
+        {"PUT", false, 302, "http://a/x", "http://a/y", false},
+        {"POST", false, 303, "http://a/x", "http://a/y", false},
+        {"PUT", false, 300, "http://a/x", "http://a/y", false},
+        {"PUT", false, 304, "http://a/x", "http://a/y", false},
+        {"PUT", false, 200, "http://a/x", "http://a/y", false},
+        {"PUT", false, 307, "https://a/x", "http://a/y", false},
+        {"PUT", false, 307, "http://a/x", "ftp://a/y", false},
+        {"GET", false, 302, "http://a/x", "file:///etc/passwd", false},
+        // A body goes on only to its own origin: scheme, host and port, the default port made explicit.
+        {"POST", true, 307, "http://a/x", "http://a/y", true},
+        {"PUT", true, 308, "https://A:443/x", "https://a/y", true},
+        {"POST", true, 307, "http://a/x", "http://b/y", false},
+        {"POST", true, 308, "http://a/x", "http://a:8080/y", false},
+        {"PUT", true, 307, "http://a/x", "https://a/y", false},
+        {"POST", true, 308, "https://a/x", "https://b/y", false},
     };
     for (const RuleCase& c : cases) {
-        SCOPED_TRACE(std::string(c.method) + " " + std::to_string(c.status) + " " + c.from + " -> " +
-                     c.target);
-        const std::optional<std::string> next = RedirectTarget(c.method, c.status, c.from, c.target);
+        SCOPED_TRACE(std::string(c.method) + (c.withBody ? " with body " : " ") + std::to_string(c.status) +
+                     " " + c.from + " -> " + c.target);
+        const std::optional<std::string> next =
+            RedirectTarget(c.method, c.withBody, c.status, c.from, c.target);
         EXPECT_EQ(next.has_value(), c.followed);
         if (next) {
             EXPECT_EQ(*next, c.target);
@@ -129,10 +138,33 @@ TEST(Redirects, TheBearerTokenGoesOnlyToTheOriginItWasFor) {
     auto client = LoadedClient();
     client->CreateResource(server.Url("/origem"))
         .AddHeader("Authorization", "Bearer segredo")
-        .PostContent("x");
+        .PostContent("");
     ASSERT_EQ(elsewhere.Requests().size(), 1u);
+    EXPECT_EQ(Line(elsewhere.Requests()[0]), "POST /destino");
     EXPECT_FALSE(elsewhere.Requests()[0].HasHeader("Authorization"));
-    EXPECT_EQ(elsewhere.Requests()[0].body, "x");
+}
+
+// A body may hold the login's password or a customer's data: sent where it was meant to go, or
+// nowhere. The redirect is then the answer, and an error to the caller.
+TEST(Redirects, ABodyIsNeverSentToAnotherOrigin) {
+    for (const int status : {307, 308}) {
+        SCOPED_TRACE(status);
+        RawHttpServer elsewhere([](const RawRequest&) { return HttpResponse(200, "{\"id\":7}"); });
+        RawHttpServer server([&elsewhere, status](const RawRequest& r) {
+            // Same origin first, then away: the chain as a whole must stay at home.
+            return Line(r) == "POST /produtos"
+                       ? HttpResponse(status, "", "Location: /movido\r\n")
+                       : HttpResponse(status, "fora", "Location: " + elsewhere.Url("/produtos") + "\r\n");
+        });
+        auto client = LoadedClient();
+        EXPECT_THAT([&] { client->CreateResource(server.Url("/produtos")).PostContent("{\"cpf\":\"1\"}"); },
+                    Throws<EHTTPError>(AllOf(Field(&EHTTPError::StatusCode, status),
+                                             Field(&EHTTPError::ErrorMessage, "fora"))));
+        EXPECT_TRUE(elsewhere.Requests().empty());
+        const std::vector<RawRequest> requests = server.Requests();
+        ASSERT_EQ(requests.size(), 2u);
+        EXPECT_EQ(Line(requests[1]), "POST /movido");
+    }
 }
 
 TEST(Exchange, SendsTheProgramsUserAgent) {

@@ -142,6 +142,17 @@ TEST_F(SessionLogin, TransportFailureIsShownLikeAnyOther) {
                                   "error: A connection with the server could not be established (12029)"});
 }
 
+// Each token renewal logs in again: a login redirected away would hand the password over every time.
+TEST_F(SessionLogin, ARedirectToAnotherOriginIsRefusedWithoutSendingThePassword) {
+    RawHttpServer elsewhere([](const RawRequest&) { return HttpResponse(200, "{\"token\":\"roubado\"}"); });
+    const std::string redirect = HttpResponse(308, "", "Location: " + elsewhere.Url("/sessions") + "\r\n");
+    EXPECT_EQ(Login(redirect), "previous");
+    EXPECT_TRUE(aborted_);
+    EXPECT_EQ(notices_.shown, std::vector<std::string>{"error: HTTP Error: 308"});
+    EXPECT_TRUE(elsewhere.Requests().empty());
+    EXPECT_EQ(server_->Requests().size(), 1u);
+}
+
 TEST_F(SessionLogin, PreconditionsAreCheckedInOrderBeforeSending) {
     RawHttpServer server([](const RawRequest&) { return HttpResponse(200, "{\"token\":\"t\"}"); });
     const struct {
