@@ -66,7 +66,9 @@ const Key Keys[] = {
          settings.LimiteTransacaoLonga = MinutesValue(value, 7 * 24 * 60, "10080 (a week)");
      }},
     {"IntervaloMinutos",
-     [](Settings& settings, const std::string& value) { settings.IntervaloMinutos = MinutesValue(value, 20, "20"); }},
+     [](Settings& settings, const std::string& value) {
+         settings.IntervaloMinutos = MinutesValue(value, 20, "20");
+     }},
 };
 
 std::string Trimmed(std::string_view text) {
