@@ -141,9 +141,9 @@ void TdmIntegracao::ExecutarIntegracao(ProgressPanel& panel, LogSink& log, const
     panel.SetCaption(sincronizado);
     log.AddLine(LinhaLog("Update para evitar bugs!"));
 
-    // Every step marked its failed records before its window could move, so nothing that
-    // failed depends on what follows. The sales tables' windows move to the windows' end (not to the end of
-    // the cycle: a document changed while the cycle ran must fall into the next window).
+    // Each step marked what its failures left stale before its window could move. The sales
+    // tables' windows move to the windows' end (not to the end of the cycle: a document changed
+    // while the cycle ran must fall into the next window).
     for (const char* tabela : TabelasVenda) {
         dmAcesso_.ExecutarSQL("update integracao_tabela set data_integracao = " +
                               LiteralSqlDataHora(fimJanela) + " where tabela = " + QuotarSql(tabela));
@@ -218,8 +218,8 @@ void TdmIntegracao::IntegrarEntidade(const EntityDescriptor& entidade, const std
     }
     contar();
     const bool semErros = QtdeErros == errosAntes;
-    // Before the window moves: a stop or an error that ends the cycle after this point must
-    // find the records that went out without a failed reference already marked.
+    // Before the window moves, so that whatever ends the cycle later finds the records this
+    // cycle's failures left stale already marked.
     MarcarParaReenvio(entidade, etapa, !semErros, log);
     // A failed creation holds the window back like a failed update: otherwise the row would
     // come back only when it changes again.
