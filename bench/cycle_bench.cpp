@@ -31,6 +31,7 @@
 
 #include "catalogue/catalogo.h"
 #include "data/connection.h"
+#include "data/cursor.h"
 #include "data/dm_acesso.h"
 #include "data/par_geral.h"
 #include "integration/delivered_rows.h"
