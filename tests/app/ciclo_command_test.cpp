@@ -152,24 +152,25 @@ TEST(CicloCommand, StartUpFailuresReachTheLogFileAndTheStatusWithTheFirstCause) 
         const char* name;
         void (*arrange)(ShellTestBed&);
         const char* cause;
+        bool namesTheFolder;  // the cause starts with the program folder
     };
     const Case cases[] = {
         {"no database.ini", [](ShellTestBed& b) { std::filesystem::remove(b.File("database.ini")); },
-         "N\xC3\xA3o foi possivel conectar com a base de dados"},
+         "N\xC3\xA3o foi possivel conectar com a base de dados", false},
         {"database.ini unreadable",
          [](ShellTestBed& b) {
              std::filesystem::remove(b.File("database.ini"));
              std::filesystem::create_directory(b.File("database.ini"));
          },
-         "N\xC3\xA3o foi possivel conectar com a base de dados"},
+         "N\xC3\xA3o foi possivel conectar com a base de dados", false},
         {"database file absent",
          [](ShellTestBed& b) {
              b.WriteFile("database.ini", "DriverName=Interbase\r\nDatabase=/nao/existe/ERP.FDB\r\n");
          },
-         "N\xC3\xA3o foi possivel conectar com a base de dados"},
+         "N\xC3\xA3o foi possivel conectar com a base de dados", false},
         {"unknown key in integracao.ini",
          [](ShellTestBed& b) { b.WriteFile("integracao.ini", "DiasLog=3\n"); },
-         "integracao.ini, line 1: unknown key \"DiasLog\""},
+         "integracao.ini, line 1: unknown key \"DiasLog\"", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -179,7 +180,9 @@ TEST(CicloCommand, StartUpFailuresReachTheLogFileAndTheStatusWithTheFirstCause) 
         EXPECT_EQ(run.status, CicloNotRun);
         EXPECT_THAT(LogFileText(bed.Folder()), HasSubstr(c.cause));
         const CycleRecord record = ReadStatusFile(bed.File("status.json"));
-        EXPECT_THAT(record.LastError, ::testing::StartsWith(c.cause)) << run.err;
+        EXPECT_THAT(record.LastError,
+                    ::testing::StartsWith((c.namesTheFolder ? bed.Folder() : std::string()) + c.cause))
+            << run.err;
     }
 }
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/status_file.h"
 #include "data/connection.h"
 #include "tests/support/sample_program_folder.h"
 #include "tests/support/temp_dir.h"
@@ -61,6 +62,35 @@ TEST(IntegracaoExecutable, HiddenStartWithoutADisplayEndsOnAFailedStartUp) {
     const ProcessRun run = RunWithoutDisplay(folder, "");
     EXPECT_EQ(run.status, 1);  // ended by itself, not by the timeout
     EXPECT_THAT(run.err, ::testing::StartsWith("N\xC3\xA3o foi possivel conectar com a base de dados"));
+}
+
+// A start that fails leaves its cause, the first notice, in the day's log file and status.json.
+TEST(IntegracaoExecutable, AFailedStartIsRecordedWithItsCause) {
+    struct Case {
+        const char* name;
+        const char* integracaoIni;  // nullptr: none
+        const char* cause;
+        bool namesTheFolder;  // the cause starts with the program folder
+    };
+    const Case cases[] = {
+        {"no database.ini", nullptr, "N\xC3\xA3o foi possivel conectar com a base de dados", false},
+        {"unknown key in integracao.ini", "DiasLog=3\n", "integracao.ini, line 1: unknown key \"DiasLog\"",
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test_support::TempDir folder;
+        if (c.integracaoIni != nullptr) folder.WriteFile("integracao.ini", c.integracaoIni);
+        const ProcessRun run = RunWithoutDisplay(folder, "");
+        EXPECT_EQ(run.status, 1);
+        std::string log;
+        std::error_code none;  // no folder: no log
+        for (const auto& entry : std::filesystem::directory_iterator(folder.File("logs"), none))
+            log += test_support::ReadFile(entry.path().string());
+        EXPECT_THAT(log, ::testing::HasSubstr(c.cause));
+        EXPECT_THAT(ReadStatusFile(folder.File("status.json")).LastError,
+                    ::testing::StartsWith((c.namesTheFolder ? folder.Folder() : std::string()) + c.cause));
+    }
 }
 
 // The warning about a database reserved to another edition asks the program to end: a hidden

@@ -5,9 +5,15 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <sstream>
 
+#include "app/cycle_journal.h"
+#include "app/last_box_memory.h"
 #include "common/exception.h"
+#include "common/settings.h"
+#include "tests/app/recording_presenter.h"
 #include "tests/support/expect_throw_message.h"
 #include "tests/support/temp_dir.h"
 
@@ -254,6 +260,41 @@ TEST(StatusFile, ATextThatIsNoStatusFileIsUnknown) {
         EXPECT_EQ(report.Verdict, StatusStale);
         EXPECT_THAT(report.Text, HasSubstr("is not a status file"));
     }
+}
+
+}  // namespace
+}  // namespace quorvel::app
+
+namespace quorvel::app {
+namespace {
+
+// A program that runs on (the tray) tells a status.json it could not write in the next record it
+// can write, and says it once on standard error meanwhile.
+TEST(StatusFile, ARecordThatCouldNotBeWrittenIsToldByTheNextOne) {
+    test_support::TempDir dir;
+    std::filesystem::create_directories(dir.File("status.json/x"));
+    RecordingPresenter presenter;
+    LastBoxMemory boxes(presenter);
+    std::ostringstream errors;
+    std::int64_t now = End;
+    CycleJournal journal(dir.Folder(), common::Settings{}, boxes, errors, [&] { return now; });
+
+    journal.RecordNotRun(End - 5, "primeira falha");
+    EXPECT_THAT(errors.str(), HasSubstr("cannot write " + dir.File("status.json") + ": "));
+    journal.RecordNotRun(End - 4, "segunda falha");
+    std::filesystem::remove_all(dir.File("status.json"));
+    now = End + 600;
+    journal.RecordNotRun(End + 590, "terceira falha");
+
+    const CycleRecord record = ReadStatusFile(dir.File("status.json"));
+    EXPECT_EQ(record.LastError, "terceira falha");
+    ASSERT_EQ(record.Warnings.size(), 1u);
+    EXPECT_THAT(record.Warnings[0], ::testing::StartsWith("cannot write " + dir.File("status.json") + ": "));
+    const std::string said = errors.str();
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    now = End + 1200;
+    journal.RecordNotRun(End + 1190, "quarta falha");
+    EXPECT_TRUE(ReadStatusFile(dir.File("status.json")).Warnings.empty());
 }
 
 }  // namespace
