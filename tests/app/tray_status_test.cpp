@@ -64,6 +64,13 @@ TEST_F(TrayStatusTest, NotifiesOnlyWhenACycleTurnsToErrorsOrToNotRunning) {
          "O ciclo n\xC3\xA3o p\xC3\xB4"
          "de ser executado",
          true},
+        {Ended(CicloClean), TrayState::Clean, nullptr, false},
+        // A failure that carries an explanation: what to do comes first, the bare text after it.
+        {Ended(CicloNotRun, 0, "A connection (12029)\nExplica\xC3\xA7\xC3\xA3o: Verifique a internet."),
+         TrayState::NotRun,
+         "Verifique a internet.\nO ciclo n\xC3\xA3o p\xC3\xB4"
+         "de ser executado: A connection (12029)",
+         true},
     };
     TrayStatus status;
     EXPECT_EQ(status.State(), TrayState::Clean);
@@ -116,6 +123,12 @@ TEST_F(TrayStatusTest, ToolTipTellsTheLastCycleItsCountersAndTheNextCycle) {
         "Quorvel: Integra\xC3\xA7\xC3\xA3o\n\xC3\x9Altimo ciclo: 13/12/2026 09:00:00, n\xC3\xA3o executado\n"
         "Inserts: 3, Updates: 7, Erros: 0\na" +
             longError.substr(0, 118) + "...");
+
+    // The explanation of a failure is what the tooltip's last line tells.
+    status.CycleEnded(
+        Ended(CicloNotRun, 0, "A connection (12029)\nExplica\xC3\xA7\xC3\xA3o: Verifique a internet."),
+        std::nullopt);
+    EXPECT_THAT(status.ToolTip(), ::testing::EndsWith("Erros: 0\nVerifique a internet."));
 }
 
 }  // namespace
