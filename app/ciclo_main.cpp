@@ -6,10 +6,13 @@
 #include "app/ciclo_questions.h"
 #include "app/command_line.h"
 #include "app/cycle_journal.h"
+#include "app/display_text.h"
 #include "app/handler_guard.h"
 #include "app/program_folder.h"
 #include "app/status_file.h"
 #include "app/stream_presenter.h"
+#include "app/verificacao.h"
+#include "catalogue/catalogo.h"
 
 int main(int argc, char** argv) {
     using namespace quorvel::app;
@@ -45,6 +48,16 @@ int main(int argc, char** argv) {
             });
             return status;
         }
+        case CicloOptions::Action::Verify:
+            try {
+                const auto linhas =
+                    VerificarInstalacao({FindProgramFolders(), quorvel::catalogue::Catalogo()});
+                std::cout << DisplayText(TextoVerificacao(linhas)) << std::flush;
+                return StatusVerificacao(linhas);
+            } catch (const quorvel::common::Exception& error) {
+                std::cerr << "quorvel-ciclo: " << DisplayText(error.Message()) << '\n';
+                return CicloNotRun;
+            }
         case CicloOptions::Action::RunCycle: break;
     }
     StreamPresenter presenter(std::cerr);
