@@ -42,8 +42,10 @@ std::string Lista(const std::vector<std::string>& itens, const char* separador =
 std::vector<std::string> TabelasLidas(const AmbienteVerificacao& ambiente) {
     std::vector<std::string> tabelas;
     for (const auto& entidade : ambiente.Entidades) tabelas.push_back(entidade.Tabela);
-    for (const char* tabela : {"INTEGRACAO", "INTEGRACAO_TABELA", "PAR_GERAL", "PAR_VENDA"})
-        tabelas.push_back(tabela);
+    for (const char* tabela : {"INTEGRACAO", "INTEGRACAO_TABELA", "PAR_GERAL", "PAR_VENDA"}) {
+        // The catalogue synchronises the parameters tables too.
+        if (std::find(tabelas.begin(), tabelas.end(), tabela) == tabelas.end()) tabelas.push_back(tabela);
+    }
     return tabelas;
 }
 
