@@ -1,3 +1,5 @@
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -6,7 +8,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 
 #include "app/cycle_journal.h"
 #include "app/daily_log_file.h"
@@ -98,11 +99,28 @@ std::vector<std::string> Linhas(const std::string& content) {
     return lines;
 }
 
+// A user's name, or its number when it has none.
+std::string NomeUsuario(uid_t uid) {
+    passwd entry{};
+    passwd* found = nullptr;
+    std::vector<char> buffer(4096);
+    if (getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr)
+        return entry.pw_name;
+    return "uid " + std::to_string(uid);
+}
+
+// A group's name, or its number when it has none.
+std::string NomeGrupo(gid_t gid) {
+    group entry{};
+    group* found = nullptr;
+    std::vector<char> buffer(4096);
+    if (getgrgid_r(gid, &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr)
+        return entry.gr_name;
+    return "gid " + std::to_string(gid);
+}
+
 std::string Usuario() {
-    const uid_t uid = geteuid();
-    std::ostringstream text;
-    text << "uid " << uid;
-    return text.str();
+    return NomeUsuario(geteuid());
 }
 
 bool Existe(const std::string& path) {
@@ -188,8 +206,8 @@ void VerificarPastaEstado(const AmbienteVerificacao& ambiente, Relatorio& relato
                                  folder + ").");
         return;
     }
-    const std::string found = folder + " (dono uid " + std::to_string(info.st_uid) + ", grupo gid " +
-                              std::to_string(info.st_gid) + ", modo " + Modo(info) + ")";
+    const std::string found = folder + " (dono " + NomeUsuario(info.st_uid) + ":" + NomeGrupo(info.st_gid) +
+                              ", modo " + Modo(info) + ")";
     if (access(folder.c_str(), W_OK) != 0) {
         relatorio.Erro(item, found + " n\xE3o pode ser escrita por este usu\xE1rio (" + Usuario() +
                                  "): chown quorvel:quorvel " + folder + "; chmod 2770 " + folder);
