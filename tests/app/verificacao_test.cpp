@@ -16,6 +16,8 @@
 #include "tests/support/erp_user.h"
 #include "tests/support/raw_http_server.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_certificates.h"
+#include "tests/support/tls_test_server.h"
 
 namespace quorvel::app {
 namespace {
@@ -91,6 +93,8 @@ TEST_F(Verificacao, EachMistakeGivesItsLineWithTheFix) {
         return test_support::HttpResponse(404, "<html>Not Found</html>");
     });
     const int closed = test_support::ClosedPort();
+    test_support::TestCertificates certificates;
+    test_support::TlsTestServer untrusted(certificates.Valid());
     std::optional<test_support::ErpUser> otherInstance;
     const struct {
         const char* name;
@@ -130,6 +134,14 @@ TEST_F(Verificacao, EachMistakeGivesItsLineWithTheFix) {
                  "UPDATE PAR_GERAL SET PARG_BALCORA_URL = 'http://127.0.0.1:" + std::to_string(closed) + "'");
          },
          "PAR_GERAL", Nivel::Erro, "nada aceitou a conex\xE3o em 127.0.0.1:" + std::to_string(closed)},
+        {"untrusted certificate",
+         [&] {
+             std::string url = untrusted.Url();
+             url.pop_back();  // no closing slash
+             bed.Database.Execute("UPDATE PAR_GERAL SET PARG_BALCORA_URL = '" + url + "'");
+         },
+         "PAR_GERAL", Nivel::Erro,
+         "O certificado de 127.0.0.1 n\xE3o \xE9 confi\xE1vel para o pacote de CAs /etc/ssl"},
         {"a cycle running",
          [&] {
              bed.Database.Execute(std::string("INSERT INTO INTEGRACAO_TABELA (CODINTEGRACAOTABELA, TABELA) "
