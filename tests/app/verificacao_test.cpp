@@ -186,6 +186,31 @@ TEST_F(Verificacao, EachMistakeGivesItsLineWithTheFix) {
     }
 }
 
+// Over HTTPS the line names the CA bundle the certificate was verified with.
+TEST_F(Verificacao, ATrustedCertificateNamesTheBundleItWasVerifiedWith) {
+    test_support::TestCertificates certificates;
+    const test_support::ServerCertificate certificate = certificates.Valid();
+    standin::StandinOptions options;
+    options.CertFile = certificate.certificateFile.string();
+    options.KeyFile = certificate.keyFile.string();
+    options.Accounts.push_back({"caixa@loja.example", "segredo"});
+    standin::BalcoraStandin secure(options);
+    secure.Start();
+    bed.Database.Execute("UPDATE PAR_GERAL SET PARG_BALCORA_URL = '" + secure.BaseUrl() + "'");
+    const char* before = std::getenv("CURL_CA_BUNDLE");
+    const std::string saved = before != nullptr ? before : "";
+    setenv("CURL_CA_BUNDLE", certificates.CaFile().c_str(), 1);
+    const auto linhas = Run();
+    if (before != nullptr)
+        setenv("CURL_CA_BUNDLE", saved.c_str(), 1);
+    else
+        unsetenv("CURL_CA_BUNDLE");
+    EXPECT_THAT(TextoVerificacao(linhas), HasSubstr("OK    PAR_GERAL: TLS verificado com o pacote de CAs " +
+                                                    certificates.CaFile().string() + "\n"));
+    EXPECT_THAT(TextoVerificacao(linhas),
+                HasSubstr("OK    PAR_GERAL: login de caixa@loja.example aceito em https://"));
+}
+
 // Rights are read from the system tables: a user short of one grant is told the GRANT to run,
 // and, not being an administrator, that it cannot see the ERP's connections.
 TEST_F(Verificacao, AMissingRightIsNamedWithItsGrant) {
