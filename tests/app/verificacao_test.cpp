@@ -17,6 +17,7 @@
 #include "tests/support/raw_http_server.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_certificates.h"
+#include "tests/support/tiny_proxy.h"
 #include "tests/support/tls_test_server.h"
 
 namespace quorvel::app {
@@ -209,6 +210,21 @@ TEST_F(Verificacao, ATrustedCertificateNamesTheBundleItWasVerifiedWith) {
                                                     certificates.CaFile().string() + "\n"));
     EXPECT_THAT(TextoVerificacao(linhas),
                 HasSubstr("OK    PAR_GERAL: login de caixa@loja.example aceito em https://"));
+}
+
+// Through a proxy the line names it (never its account), and the login goes through it.
+TEST_F(Verificacao, AProxyInUseIsNamedAndTheLoginGoesThroughIt) {
+    test_support::TinyProxy proxy("quorvel", "s3gredo-do-proxy");
+    const std::string withAccount =
+        "http://quorvel:s3gredo-do-proxy@127.0.0.1:" + std::to_string(proxy.Port());
+    setenv("http_proxy", withAccount.c_str(), 1);
+    const auto linhas = Run();
+    unsetenv("http_proxy");
+    const std::string text = TextoVerificacao(linhas);
+    EXPECT_THAT(text,
+                HasSubstr("OK    PAR_GERAL: proxy em uso: 127.0.0.1:" + std::to_string(proxy.Port()) + " "));
+    EXPECT_THAT(text, HasSubstr("OK    PAR_GERAL: login de caixa@loja.example aceito"));
+    EXPECT_EQ(text.find("s3gredo"), std::string::npos) << text;
 }
 
 // Rights are read from the system tables: a user short of one grant is told the GRANT to run,
