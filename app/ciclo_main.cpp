@@ -9,12 +9,15 @@
 #include "app/ciclo_questions.h"
 #include "app/command_line.h"
 #include "app/cycle_journal.h"
+#include "app/display_text.h"
 #include "app/handler_guard.h"
 #include "app/journal_stream.h"
 #include "app/program_folder.h"
 #include "app/run_as_root.h"
 #include "app/status_file.h"
 #include "app/stream_presenter.h"
+#include "app/verificacao.h"
+#include "catalogue/catalogo.h"
 
 int main(int argc, char** argv) {
     using namespace quorvel::app;
@@ -50,6 +53,16 @@ int main(int argc, char** argv) {
             });
             return status;
         }
+        case CicloOptions::Action::Verify:
+            try {
+                const auto linhas =
+                    VerificarInstalacao({FindProgramFolders(), quorvel::catalogue::Catalogo()});
+                std::cout << DisplayText(TextoVerificacao(linhas)) << std::flush;
+                return StatusVerificacao(linhas);
+            } catch (const quorvel::common::Exception& error) {
+                std::cerr << "quorvel-ciclo: " << DisplayText(error.Message()) << '\n';
+                return CicloNotRun;
+            }
         case CicloOptions::Action::RunCycle: break;
     }
     // Under the service manager every line of standard error is an error for the journal.

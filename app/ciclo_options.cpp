@@ -37,6 +37,8 @@ const Option Options[] = {
      true},
     {"--como-root", "", 0, "run the cycle even as root on an installed system",
      [](CicloOptions& options, const char* const*) { options.ComoRoot = true; }, false},
+    {"--verificar", "", 0, "check whether this installation is ready (see Readiness below) and exit",
+     [](CicloOptions& options, const char* const*) { options.Todo = CicloOptions::Action::Verify; }, true},
 };
 
 const Option* FindOption(std::string_view name) {
@@ -107,6 +109,11 @@ std::string CicloUsage() {
         "transactions), log in to nothing and send nothing; the answer, in Portuguese like the log, goes\n"
         "to standard output. Exit 0 with an answer, 2 without one (start-up failure, unknown table or\n"
         "key). KEY is the record's local key (the table's key column, as in INTEGRACAO.CODIGO).\n"
+        "\n"
+        "Readiness (--verificar changes nothing: it sends no record and writes nothing): one line per\n"
+        "check, OK, AVISO or ERRO with what to do, for database.ini and integracao.ini, the state\n"
+        "folder, the database (attachment, schema, rights, indexes), PAR_GERAL and the service, and the\n"
+        "ways the program is set up to run. Exit 0 when all are OK, 1 with an AVISO, 2 with an ERRO.\n"
         "\n"
         "Files: with QUORVEL_DIR set, everything is in that folder. Installed in\n"
         "  " QUORVEL_INSTALLED_BIN_DIR

@@ -15,6 +15,7 @@ struct CicloOptions {
         Status,   // report the last cycle's status.json for monitoring
         DryRun,   // what the next cycle would send, without sending or writing anything
         Explain,  // what the next cycle would do with one record, and why
+        Verify,   // whether this installation is ready, changing nothing
     };
     Action Todo = Action::RunCycle;
     // --explain's table and key, as given.

@@ -21,7 +21,9 @@
 #include "app/display_text.h"
 #include "app/handler_guard.h"
 #include "app/tray_icon_image.h"
+#include "app/verificacao_dialog.h"
 #include "app/window_place.h"
+#include "catalogue/catalogo.h"
 #include "common/exception.h"
 
 namespace quorvel::app {
@@ -120,6 +122,7 @@ void TfrmIntegracao::BuildComponents() {
 
     PopupMenu1 = new QMenu(this);
     MostrarLog1 = PopupMenu1->addAction(QStringLiteral("Mostrar Log"));
+    Verificar1 = PopupMenu1->addAction(Text("Verificar instala\xE7\xE3o"));
     Sair1 = PopupMenu1->addAction(QStringLiteral("Sair"));
 
     TrayIcon1 = new QSystemTrayIcon(TrayIconImage(), this);
@@ -135,6 +138,7 @@ void TfrmIntegracao::BuildComponents() {
 
     connect(btnOnOff, &QPushButton::clicked, this, [this] { Dispatch([this] { btnOnOffClick(); }); });
     connect(MostrarLog1, &QAction::triggered, this, [this] { Dispatch([this] { MostrarLog1Click(); }); });
+    connect(Verificar1, &QAction::triggered, this, [this] { Dispatch([this] { Verificar1Click(); }); });
     connect(Sair1, &QAction::triggered, this, [this] { Dispatch([this] { Sair1Click(); }); });
     connect(TrayIcon1, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger) Dispatch([this] { TrayIcon1Click(); });
@@ -170,6 +174,14 @@ void TfrmIntegracao::MostrarLog1Click() {
     shownFromTray_ = true;
     show();
     BringToFront();
+}
+
+void TfrmIntegracao::Verificar1Click() {
+    auto* dialog = new VerificacaoDialog({FindProgramFolders(), catalogue::Catalogo()});
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
+    dialog->raise();
+    dialog->Start();
 }
 
 void TfrmIntegracao::Sair1Click() {

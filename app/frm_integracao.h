@@ -54,6 +54,7 @@ public:
     QSystemTrayIcon* TrayIcon1;
     QMenu* PopupMenu1;
     QAction* MostrarLog1;
+    QAction* Verificar1;
     QAction* Sair1;
     QTimer* tmrImpressao;
 
@@ -64,6 +65,8 @@ public:
     // visible as the main window (a visible start).
     void MostrarLog1Click();
     void Sair1Click();
+    // Opens a window with the readiness check's lines (the same as quorvel-ciclo --verificar).
+    void Verificar1Click();
     // Starts the timer's body on the worker unless a cycle runs; the timer is re-armed when it ends.
     void tmrImpressaoTimer();
     // A left click on the tray icon: the window as "Mostrar Log" shows it, or raised when on screen.

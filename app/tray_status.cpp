@@ -5,6 +5,8 @@
 #include "app/application_title.h"
 #include "app/ciclo_command.h"
 #include "app/display_text.h"
+#include "common/code_page.h"
+#include "common/explicacoes.h"
 
 namespace quorvel::app {
 
@@ -28,6 +30,19 @@ std::string Shortened(const std::string& utf8) {
     // Never in the middle of a character: back off continuation bytes.
     while (cut > 0 && (static_cast<unsigned char>(utf8[cut]) & 0xC0) == 0x80) --cut;
     return utf8.substr(0, cut) + "...";
+}
+
+// The last error's explanation (UTF-8), if it carries one, and the rest of its text.
+struct ExplainedError {
+    std::string Explanation;
+    std::string Text;
+};
+
+ExplainedError SplitExplanation(const std::string& utf8) {
+    const std::string text = common::Utf8ToCp1252(utf8).value_or(std::string());
+    const std::string explanation = common::ExplicacaoDe(text);
+    if (explanation.empty()) return {"", utf8};
+    return {DisplayText(explanation), DisplayText(common::SemExplicacao(text))};
 }
 
 TrayState StateOf(const CycleRecord& record) {
@@ -61,7 +76,9 @@ std::optional<TrayNotification> TrayStatus::CycleEnded(const CycleRecord& record
 
     TrayNotification note;
     note.Title = DisplayText(ApplicationTitle);
-    const std::string why = record.LastError.empty() ? "" : ": " + Shortened(record.LastError);
+    // What to do comes first: the failure's own text may be a bare technical one.
+    const ExplainedError error = SplitExplanation(record.LastError);
+    const std::string why = error.Text.empty() ? "" : ": " + Shortened(error.Text);
     if (last_ == TrayState::NotRun) {
         note.Critical = true;
         note.Text =
@@ -71,6 +88,7 @@ std::optional<TrayNotification> TrayStatus::CycleEnded(const CycleRecord& record
     } else {
         note.Text = "Ciclo terminado com " + std::to_string(record.Errors) + " registro(s) com erro" + why;
     }
+    if (!error.Explanation.empty()) note.Text = error.Explanation + "\n" + note.Text;
     return note;
 }
 
@@ -93,8 +111,10 @@ std::string TrayStatus::ToolTip() const {
                    ", Updates: " + std::to_string(record_->Updates) +
                    ", Erros: " + std::to_string(record_->Errors);
         }
-        if (shown_ != TrayState::Clean && shown_ != TrayState::Skipped && !record_->LastError.empty())
-            tip += "\n" + Shortened(record_->LastError);
+        if (shown_ != TrayState::Clean && shown_ != TrayState::Skipped && !record_->LastError.empty()) {
+            const ExplainedError error = SplitExplanation(record_->LastError);
+            tip += "\n" + Shortened(error.Explanation.empty() ? error.Text : error.Explanation);
+        }
     }
     if (running_) {
         tip += "\nCiclo em andamento desde " + LocalTime(runningSince_);

@@ -46,14 +46,6 @@ std::vector<unsigned char> TransactionParameters(const ConnectionSettings& setti
 const unsigned char HeldTransactionParameters[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed,
                                                    isc_tpb_rec_version, isc_tpb_nowait};
 
-// Windows-1252, as the notices show it.
-const char* const FileOpenedElsewhere =
-    "O arquivo do banco de dados j\xE1 est\xE1 aberto por outro programa neste computador (outra "
-    "inst\xE2ncia da integra\xE7\xE3o, o ERP ou o pr\xF3prio servidor Firebird). Para que v\xE1rios "
-    "programas o "
-    "usem ao mesmo tempo, indique no database.ini o banco pelo servidor Firebird "
-    "(localhost:/caminho/ERP.FDB).";
-
 }  // namespace
 
 struct Connection::Impl {
@@ -72,9 +64,8 @@ struct Connection::Impl {
 
     // Traces Firebird's text for the failure and raises it as DatabaseError.
     [[noreturn]] void Fail(const Firebird::FbException& error) const {
-        const std::string text = fb::FormatStatus(error.getStatus());
-        Trace("Error: " + text);
-        throw DatabaseError(text);
+        Trace("Error: " + fb::FormatStatus(error.getStatus()));
+        fb::RaiseDatabaseError(error);
     }
 
     fb::Transaction StartTransaction(Access access) {
@@ -137,14 +128,6 @@ void Connection::Open() {
         impl_->attachment = fb::Owned<Firebird::IAttachment>(impl_->provider->attachDatabase(
             &status, settings.Database.c_str(), dpb->getBufferLength(&status), dpb->getBuffer(&status)));
     } catch (const Firebird::FbException& error) {
-        if (fb::HasCode(error.getStatus(), isc_already_opened)) {
-            // The embedded engine opens a file for one process only; Firebird's text alone
-            // reads like a broken file or a wrong path.
-            const std::string text =
-                std::string(FileOpenedElsewhere) + "\n" + fb::FormatStatus(error.getStatus());
-            impl_->Trace("Error: " + text);
-            throw DatabaseError(text);
-        }
         impl_->Fail(error);
     }
 }

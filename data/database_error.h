@@ -4,10 +4,21 @@
 
 namespace quorvel::data {
 
+// The failures of an attachment that have an explanation of their own.
+enum class DatabaseFailure {
+    Other,
+    LoginRefused,       // the user name or the password was not accepted
+    ServerUnreachable,  // nothing answered at the server's host and port
+    FileInUse,          // the file is open in another engine (a server, or another embedded process)
+};
+
 // A failure reported by Firebird; the message is its formatted status text.
 class DatabaseError : public common::Exception {
 public:
-    using common::Exception::Exception;
+    explicit DatabaseError(std::string message, DatabaseFailure failure = DatabaseFailure::Other)
+        : common::Exception(std::move(message)), Failure(failure) {}
+
+    DatabaseFailure Failure;
 };
 
 // A record another transaction holds locked, met by a statement that does not wait for it.

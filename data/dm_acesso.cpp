@@ -8,6 +8,8 @@
 #include <fstream>
 
 #include "common/exception.h"
+#include "common/explicacoes.h"
+#include "data/connection_explanation.h"
 #include "data/par_geral.h"
 #include "rest/session_login.h"
 
@@ -136,12 +138,23 @@ void TdmAcesso::ConectarBanco(const std::string& path) {
         sqlCon.SetParams(std::move(params));
         sqlCon.Open();
     } catch (const common::Exception& error) {
-        notices_.ShowMessage(
+        const std::string text =
             "N\xE3o foi possivel conectar com a base de dados, verifique se o caminho est\xE1 correto no "
             "arquivo: "
             "database.ini\r" +
-            error.Message());
+            error.Message();
+        const auto* failure = dynamic_cast<const DatabaseError*>(&error);
+        const std::string explicacao = failure != nullptr ? ExplicarConexao(*failure, sqlCon.Params()) : "";
+        if (explicacao.empty())
+            notices_.ShowMessage(text);
+        else if (failure->Failure == DatabaseFailure::FileInUse)
+            // The path is right: the line that says to check it must not be read first.
+            notices_.ShowMessage(common::ExplicacaoPrimeiro(explicacao, text));
+        else
+            notices_.ShowMessage(common::ComExplicacao(text, explicacao));
         notices_.RequestTermination();
+        // Going on would attach again for the parameters and show the same failure a second time.
+        throw common::SilentAbort();
     }
     CarregarParametroGeral();
 }

@@ -36,8 +36,19 @@ bool IsLockConflict(Firebird::IStatus* status) {
            HasCode(status, isc_deadlock);
 }
 
+namespace {
+
+DatabaseFailure FailureOf(Firebird::IStatus* status) {
+    if (HasCode(status, isc_login)) return DatabaseFailure::LoginRefused;
+    if (HasCode(status, isc_network_error)) return DatabaseFailure::ServerUnreachable;
+    if (HasCode(status, isc_already_opened)) return DatabaseFailure::FileInUse;
+    return DatabaseFailure::Other;
+}
+
+}  // namespace
+
 void RaiseDatabaseError(const Firebird::FbException& error) {
-    throw DatabaseError(FormatStatus(error.getStatus()));
+    throw DatabaseError(FormatStatus(error.getStatus()), FailureOf(error.getStatus()));
 }
 
 }  // namespace quorvel::data::fb

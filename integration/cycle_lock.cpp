@@ -37,4 +37,14 @@ bool CycleLock::Take() {
                             " that keeps two cycles apart cannot be read back");
 }
 
+bool CycleLock::IsFree() {
+    try {
+        connection_.HoldLocks(Lock);
+    } catch (const data::LockConflict&) {
+        return false;
+    }
+    connection_.ReleaseLocks();
+    return true;
+}
+
 }  // namespace quorvel::integration

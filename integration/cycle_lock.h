@@ -24,6 +24,10 @@ public:
     // holds it. Raises the database's errors.
     bool Take();
 
+    // Whether no cycle holds the lock now. The lock is taken only for the moment of the check, and
+    // nothing is made: a database without the reserved row has never had a cycle to hold it.
+    bool IsFree();
+
 private:
     data::Connection& connection_;
 };

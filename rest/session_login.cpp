@@ -4,7 +4,9 @@
 #include <memory>
 
 #include "common/code_page.h"
+#include "common/explicacoes.h"
 #include "rest/json/json_object.h"
+#include "rest/login_failure.h"
 #include "rest/url_parts.h"
 
 namespace quorvel::rest {
@@ -55,7 +57,9 @@ std::string Utf8ToLocalText(const std::string& text) {
 void RequestSessionToken(TRestClient& client, common::TzynFuncoesWin& win, const std::string& urlField,
                          const std::string& url, const std::string& login, const std::string& password,
                          std::string& token) {
-    if (url.empty()) win.MostrarErro("Voc\xEA precisa informar a URL do Balcora!");
+    if (url.empty())
+        win.MostrarErro(
+            common::ComExplicacao("Voc\xEA precisa informar a URL do Balcora!", common::ExplicarUrlVazia()));
     if (login.empty()) win.MostrarErro("Voc\xEA precisa informar o LOGIN do Balcora!");
     if (password.empty()) win.MostrarErro("Voc\xEA precisa informar a SENHA do Balcora!");
     if (SchemeOf(urlField) == UrlScheme::Other) win.MostrarErro(UrlSchemeNotice(urlField));
@@ -69,7 +73,9 @@ void RequestSessionToken(TRestClient& client, common::TzynFuncoesWin& win, const
         const std::unique_ptr<TJSONObject> object = ParseObject(Utf8ToLocalText(answer));
         received = object->MemberText("token");
     } catch (const std::exception& error) {
-        win.MostrarErro(error.what());
+        const std::string explicacao = ExplicarFalhaDeLogin(error, urlField, login);
+        win.MostrarErro(explicacao.empty() ? std::string(error.what())
+                                           : common::ComExplicacao(error.what(), explicacao));
     }
     token = received;
 }

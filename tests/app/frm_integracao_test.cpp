@@ -64,10 +64,12 @@ TEST_F(FrmIntegracaoTest, ComponentsAsTheOperatorKnowsThem) {
     EXPECT_EQ(frm.windowTitle().toStdString(), "Quorvel: Integra\xC3\xA7\xC3\xA3o");
     EXPECT_EQ(frm.size(), QSize(689, 332));
     EXPECT_EQ(frm.btnOnOff->text().toStdString(), "On/Off");
-    ASSERT_EQ(frm.PopupMenu1->actions().size(), 2);
+    ASSERT_EQ(frm.PopupMenu1->actions().size(), 3);
     EXPECT_EQ(frm.PopupMenu1->actions()[0], frm.MostrarLog1);
-    EXPECT_EQ(frm.PopupMenu1->actions()[1], frm.Sair1);
+    EXPECT_EQ(frm.PopupMenu1->actions()[1], frm.Verificar1);
+    EXPECT_EQ(frm.PopupMenu1->actions()[2], frm.Sair1);
     EXPECT_EQ(frm.MostrarLog1->text().toStdString(), "Mostrar Log");
+    EXPECT_EQ(frm.Verificar1->text().toStdString(), "Verificar instala\xC3\xA7\xC3\xA3o");
     EXPECT_EQ(frm.Sair1->text().toStdString(), "Sair");
     EXPECT_EQ(frm.tmrImpressao->interval(), 600000);
     EXPECT_EQ(frm.tmrImpressao->timerType(), Qt::PreciseTimer);

@@ -99,7 +99,11 @@ TEST(TrayIndicator, IconFollowsTheCyclesAndEachFailingTurnNotifiesOnce) {
         EXPECT_THAT(frm.TrayIcon1->toolTip().toStdString(), HasSubstr("\nPr\xC3\xB3ximo ciclo: "));
     }
     ASSERT_EQ(notified.size(), 3u);
-    EXPECT_THAT(notified[0], StartsWith("O ciclo n\xC3\xA3o p\xC3\xB4"));
+    // A refused login: what to check comes first, then the failure's own text.
+    EXPECT_THAT(notified[0], StartsWith("O servi\xC3\xA7o em "));
+    EXPECT_THAT(notified[0], HasSubstr("Confira PARG_BALCORA_LOGIN / PARG_BALCORA_SENHA"));
+    EXPECT_THAT(notified[0], HasSubstr("\nO ciclo n\xC3\xA3o p\xC3\xB4"
+                                       "de ser executado: HTTP Error: 401"));
     EXPECT_THAT(notified[1], StartsWith("Ciclo terminado com 2 registro(s) com erro: "));
     EXPECT_THAT(notified[2], StartsWith("Ciclo terminado com 1 registro(s) com erro: "));
     EXPECT_THAT(frm.TrayIcon1->toolTip().toStdString(), HasSubstr("com erros\nInserts: 0, Updates: "));

@@ -72,6 +72,13 @@ TEST_F(TrayStatusTest, NotifiesOnlyWhenACycleTurnsToErrorsOrToNotRunning) {
         {Ended(CicloOtherInstance), TrayState::Skipped, nullptr, false},
         {Ended(CicloRecordErrors, 1), TrayState::RecordErrors, "Ciclo terminado com 1 registro(s) com erro",
          false},
+        {Ended(CicloClean), TrayState::Clean, nullptr, false},
+        // A failure that carries an explanation: what to do comes first, the bare text after it.
+        {Ended(CicloNotRun, 0, "A connection (12029)\nExplica\xC3\xA7\xC3\xA3o: Verifique a internet."),
+         TrayState::NotRun,
+         "Verifique a internet.\nO ciclo n\xC3\xA3o p\xC3\xB4"
+         "de ser executado: A connection (12029)",
+         true},
     };
     TrayStatus status;
     EXPECT_EQ(status.State(), TrayState::Clean);
@@ -131,6 +138,11 @@ TEST_F(TrayStatusTest, ToolTipTellsTheLastCycleItsCountersAndTheNextCycle) {
               "Quorvel: Integra\xC3\xA7\xC3\xA3o\n\xC3\x9Altimo ciclo: 13/12/2026 09:00:00, ignorado\n"
               "Outra inst\xC3\xA2ncia est\xC3\xA1 sincronizando este banco de dados\n"
               "Pr\xC3\xB3ximo ciclo: 13/12/2026 09:10:00");
+    // The explanation of a failure is what the tooltip's last line tells.
+    status.CycleEnded(
+        Ended(CicloNotRun, 0, "A connection (12029)\nExplica\xC3\xA7\xC3\xA3o: Verifique a internet."),
+        std::nullopt);
+    EXPECT_THAT(status.ToolTip(), ::testing::EndsWith("Erros: 0\nVerifique a internet."));
 }
 
 }  // namespace

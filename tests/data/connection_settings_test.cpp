@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
+#include "data/connection_explanation.h"
 #include "data/database_error.h"
 
 namespace quorvel::data {
@@ -36,6 +39,35 @@ TEST(ConnectionSettings, RefusesAListWithoutDatabaseOrWithUnreadableValues) {
     for (const auto& list : lists) {
         SCOPED_TRACE(list.empty() ? "(empty)" : list.back());
         EXPECT_THROW(ConnectionSettings::Parse(list), DatabaseError);
+    }
+}
+
+}  // namespace
+}  // namespace quorvel::data
+
+namespace quorvel::data {
+namespace {
+
+// The server a failed attachment's explanation names, read from the Database line.
+TEST(ServerOf, NamesTheHostAndPortOfAServerAndNothingForAPath) {
+    const struct {
+        const char* database;
+        std::optional<DatabaseServer> server;
+    } cases[] = {
+        {"/srv/erp/ERP.FDB", std::nullopt},
+        {"ERP.FDB", std::nullopt},
+        {"C:\\ERP\\ERP.FDB", std::nullopt},
+        {"localhost:/srv/erp/ERP.FDB", DatabaseServer{"localhost", 3050}},
+        {"10.0.0.5/3051:/srv/erp/ERP.FDB", DatabaseServer{"10.0.0.5", 3051}},
+        {"servidor:C:\\ERP\\ERP.FDB", DatabaseServer{"servidor", 3050}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.database);
+        const std::optional<DatabaseServer> server = ServerOf(c.database);
+        ASSERT_EQ(server.has_value(), c.server.has_value());
+        if (!server) continue;
+        EXPECT_EQ(server->Host, c.server->Host);
+        EXPECT_EQ(server->Port, c.server->Port);
     }
 }
 

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "common/exception.h"
+#include "common/explicacoes.h"
 #include "data/database_error.h"
 #include "tests/support/expect_throw_message.h"
 #include "tests/support/fresh_database.h"
@@ -115,8 +116,8 @@ TEST_F(DmAcessoTest, PortableModeReplacesOnlyTheSecondLine) {
         SCOPED_TRACE(c.name);
         notices.Events.clear();
         const std::string ini = program.WriteFile("database.ini", c.content);
-        // Neither database file exists: the connect fails, then loading the record does.
-        EXPECT_THROW(dm->ConectarBanco(ini), DatabaseError);
+        // Neither database file exists: the connect fails and goes no further.
+        EXPECT_THROW(dm->ConectarBanco(ini), common::SilentAbort);
         EXPECT_EQ(dm->sqlCon.Params(), c.params);
         ASSERT_EQ(notices.Events.size(), 2u);
         EXPECT_EQ(notices.Events[0].rfind(ConnectFailure, 0), 0u);
@@ -150,8 +151,8 @@ TEST_F(DmAcessoTest, StartUpFailuresShowTheConnectMessageThenEnd) {
         SCOPED_TRACE(c.name);
         notices.Events.clear();
         c.arrange();
-        // Loading the record then reconnects with the list held and fails: that error escapes.
-        EXPECT_THROW(Create(), DatabaseError);
+        // Shown once: loading the record would attach again and fail the same way.
+        EXPECT_THROW(Create(), common::SilentAbort);
         EXPECT_EQ(notices.Events, (Events{ConnectFailure + c.shownError, "terminate"}));
     }
 }
@@ -164,11 +165,12 @@ TEST_F(DmAcessoTest, AWrongPasswordIsShownWithFirebirdsText) {
     std::string text;
     for (const auto& line : lines) text += line + "\r\n";
     program.WriteFile("database.ini", text);
-    EXPECT_THROW(Create(), DatabaseError);
+    EXPECT_THROW(Create(), common::SilentAbort);
     EXPECT_EQ(notices.Events,
               (Events{ConnectFailure +
                           "Your user name and password are not defined. Ask your database administrator "
-                          "to set up a Firebird login.",
+                          "to set up a Firebird login.\r" +
+                          common::ExplicacaoMarca + common::ExplicarSenhaRecusada("SYSDBA"),
                       "terminate"}));
 }
 

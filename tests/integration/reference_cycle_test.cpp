@@ -333,7 +333,10 @@ TEST_F(ReferenceCycle, AFailedReloginEndsTheCycleAndTheNextOneStartsNormally) {
     f.service.RejectAllData(true);
     f.service.FailLogins(true);
     EXPECT_THROW(f.RunCycle(), common::SilentAbort);
-    EXPECT_EQ(f.notices.Events, (std::vector<std::string>{"error:HTTP Error: 401"}));
+    ASSERT_EQ(f.notices.Events.size(), 1u);
+    // The service's own reason goes beside the status.
+    EXPECT_EQ(f.notices.Events[0].rfind("error:HTTP Error: 401\r", 0), 0u) << f.notices.Events[0];
+    EXPECT_NE(f.notices.Events[0].find("e-mail ou senha inv\xE1lidos"), std::string::npos);
     const auto m = f.log.Messages();
     EXPECT_EQ(Count(m, "Update para evitar bugs!"), 0);
     EXPECT_FALSE(f.dmIntegracao->UltimoCicloCompleto());

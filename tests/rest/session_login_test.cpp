@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/explicacoes.h"
 #include "common/notices.h"
 #include "rest/session_login.h"
 #include "rest_test_support.h"
@@ -135,11 +136,15 @@ TEST_F(SessionLogin, AHugeAnswerIsQuotedOnlyInPart) {
                                      "... pr\xF3ximo a : html>xxxxx\n\r erro no caracter : 2");
 }
 
-TEST_F(SessionLogin, TransportFailureIsShownLikeAnyOther) {
-    EXPECT_EQ(LoginTo("http://127.0.0.1:" + std::to_string(ClosedPort()), "l", "p"), "previous");
+TEST_F(SessionLogin, TransportFailureIsShownWithWhatToCheck) {
+    const std::string url = "http://127.0.0.1:" + std::to_string(ClosedPort());
+    EXPECT_EQ(LoginTo(url, "l", "p"), "previous");
     EXPECT_TRUE(aborted_);
-    EXPECT_EQ(notices_.shown, std::vector<std::string>{
-                                  "error: A connection with the server could not be established (12029)"});
+    EXPECT_EQ(notices_.shown,
+              std::vector<std::string>{
+                  "error: " + common::ComExplicacao("A connection with the server could not be established "
+                                                    "(12029)",
+                                                    common::ExplicarSemConexao(url))});
 }
 
 // Each token renewal logs in again: a login redirected away would hand the password over every time.
@@ -158,7 +163,9 @@ TEST_F(SessionLogin, PreconditionsAreCheckedInOrderBeforeSending) {
     const struct {
         std::string url, login, password, notice;
     } cases[] = {
-        {"", "", "", "error: Voc\xEA precisa informar a URL do Balcora!"},
+        {"", "", "",
+         "error: " +
+             common::ComExplicacao("Voc\xEA precisa informar a URL do Balcora!", common::ExplicarUrlVazia())},
         {server.Url(), "", "", "error: Voc\xEA precisa informar o LOGIN do Balcora!"},
         {server.Url(), "l", "", "error: Voc\xEA precisa informar a SENHA do Balcora!"},
         {"ftp://127.0.0.1:" + std::to_string(server.Port()), "l", "p",
