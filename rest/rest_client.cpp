@@ -124,10 +124,12 @@ std::string TRestClient::ExecuteRequest(TRestRequestMethod method, TResource& re
             return text;
         }
 
+        EHTTPError error(status, std::move(text));
+        error.RetryAfter = connection->GetResponseHeader("Retry-After");
         THTTPRetryMode retryMode = THTTPRetryMode::hrmRaise;
-        if (ErrorHook) ErrorHook(*this, resource, method, EHTTPError(status, text), retryMode);
+        if (ErrorHook) ErrorHook(*this, resource, method, error, retryMode);
         switch (retryMode) {
-            case THTTPRetryMode::hrmRaise: throw EHTTPError(status, std::move(text));
+            case THTTPRetryMode::hrmRaise: throw error;
             case THTTPRetryMode::hrmIgnore: return std::string();
             case THTTPRetryMode::hrmRetry:
                 // The same request again; a hook may have rebuilt the connection meanwhile.
