@@ -56,19 +56,25 @@ std::string DailyLogFile::FileName(const common::DateTime& day) {
 void DailyLogFile::AddLine(const std::string& line) {
     const std::lock_guard lock(mutex_);
     const common::DateTime now = clock_();
-    if (FileName(now) != openName_) OpenDay(now);
+    if (FileName(now) != openName_ || (!file_ && now.TotalSeconds() != lastAttempt_)) OpenDay(now);
     if (!file_) return;
     const std::string text = DisplayText(line) + '\n';
     if (std::fwrite(text.data(), 1, text.size(), file_.get()) != text.size() ||
         std::fflush(file_.get()) != 0) {
         ReportFailure("cannot write the log file " + folder_ + "/" + openName_ + ": " + std::strerror(errno));
-        std::clearerr(file_.get());
+        // Closed, so that a later line opens it afresh: in a folder made again, the handle would
+        // still point at the file removed with the old one.
+        file_.reset();
+        lastAttempt_ = now.TotalSeconds();
+        return;
     }
+    reported_ = false;
 }
 
 void DailyLogFile::OpenDay(const common::DateTime& day) {
     file_.reset();
     openName_ = FileName(day);
+    lastAttempt_ = day.TotalSeconds();
     std::error_code error;
     fs::create_directories(folder_, error);
     if (error) {

@@ -141,5 +141,38 @@ TEST(DailyLogFile, AFullOrUnwritableDiskIsReportedOnceAndTheLinesAreDropped) {
     }
 }
 
+// A disk that recovers gets the lines again, without an attempt per line while it does not; each
+// run of failures is reported once.
+TEST(DailyLogFile, ALogThatCouldNotBeOpenedResumesOnceTheDiskRecovers) {
+    test_support::TempDir dir;
+    const std::string folder = dir.File("logs");
+    dir.WriteFile("logs", "");  // a file where the folder should be
+    DateTime now{2026, 12, 13, 10, 0, 0, 0};
+    std::ostringstream errors;
+    DailyLogFile log(folder, 30, errors, [&] { return now; });
+    const auto reports = [&errors] {
+        const std::string text = errors.str();
+        return std::count(text.begin(), text.end(), '\n');
+    };
+
+    log.AddLine("perdida 1");
+    fs::remove(folder);
+    log.AddLine("perdida 2");  // the same second: not tried again yet
+    now.Second = 1;
+    log.AddLine("de volta");
+    log.AddLine("seguinte");
+    EXPECT_EQ(test_support::ReadFile(folder + "/integracao-2026-12-13.log"), "de volta\nseguinte\n");
+    EXPECT_THAT(errors.str(), ::testing::StartsWith("quorvel: cannot make the log folder "));
+    EXPECT_EQ(reports(), 1);
+
+    fs::remove_all(folder);
+    dir.WriteFile("logs", "");
+    now.Day = 14;
+    log.AddLine("perdida 3");
+    now.Second = 2;
+    log.AddLine("perdida 4");
+    EXPECT_EQ(reports(), 2);
+}
+
 }  // namespace
 }  // namespace quorvel::app
