@@ -48,7 +48,7 @@ public:
     std::vector<QtdeTabela> QtdePorTabela;
 
     // Requests a pass keeps in flight (1 to 16). With more than one, each goes over a client and
-    // connection of its own (RestClient and copies of its settings, made on first use) and the
+    // connection of its own (RestClient and clients sharing its settings, made on first use) and the
     // rows are still done in their order: the log, the counters and the mapping rows are those
     // of one at a time; only the order the requests reach the service may differ. A 429 or 503
     // answer halves the number once per overload episode (see ControleSobrecarga).

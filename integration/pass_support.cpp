@@ -37,7 +37,7 @@ rest::TRestClient& TdmIntegracao::ClienteDoPosto(std::size_t posto) {
     while (clientesParalelos_.size() < posto) {
         auto cliente =
             std::make_unique<rest::TRestClient>("RestClient" + std::to_string(clientesParalelos_.size() + 2));
-        cliente->CopySettingsFrom(RestClient);
+        cliente->UseSettingsOf(RestClient);
         clientesParalelos_.push_back(std::move(cliente));
     }
     return *clientesParalelos_[posto - 1];
