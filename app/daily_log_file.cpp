@@ -1,5 +1,9 @@
 #include "app/daily_log_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -30,6 +34,22 @@ bool DayOfFileName(const std::string& name, common::DateTime& day) {
         return false;
     day = common::DateTime{year, month, dayOfMonth, 0, 0, 0, 0};
     return true;
+}
+
+// The lines name customers and their failing records: the file is for its owner alone, also one
+// an earlier version left readable by others. Null, with errno set, when it cannot be opened.
+std::FILE* OpenPrivately(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd < 0) return nullptr;
+    // Best effort: a file of another owner that we may append to stays writable as it is.
+    (void)::fchmod(fd, S_IRUSR | S_IWUSR);
+    std::FILE* file = ::fdopen(fd, "ab");
+    if (file == nullptr) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+    }
+    return file;
 }
 
 std::int64_t DayNumber(const common::DateTime& day) {
@@ -83,7 +103,7 @@ void DailyLogFile::OpenDay(const common::DateTime& day) {
     }
     RemoveOldFiles(day);
     const std::string path = folder_ + "/" + openName_;
-    file_.reset(std::fopen(path.c_str(), "ab"));
+    file_.reset(OpenPrivately(path));
     if (!file_) ReportFailure("cannot open the log file " + path + ": " + std::strerror(errno));
 }
 

@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -42,6 +43,27 @@ TEST(DailyLogFile, LinesGoToTheFileOfTheirDayAsUtf8) {
               "31/12/2026 23:59:58 - Inicio da integra\xC3\xA7\xC3\xA3o\n31/12/2026 23:59:59 - Erro: a\nb\n");
     EXPECT_EQ(test_support::ReadFile(folder + "/integracao-2027-01-01.log"),
               "01/01/2027 00:00:01 - Final.\n");
+    EXPECT_EQ(errors.str(), "");
+}
+
+// Whatever the umask, and also for a file an earlier run left readable by everyone.
+TEST(DailyLogFile, TheFilesAreForTheirOwnerOnly) {
+    test_support::TempDir dir;
+    dir.WriteFile("integracao-2026-12-13.log", "antes\n");
+    fs::permissions(dir.File("integracao-2026-12-13.log"), fs::perms::all);
+    std::ostringstream errors;
+    DateTime now{2026, 12, 13, 8, 0, 0, 0};
+    DailyLogFile log(dir.Path(), 30, errors, [&] { return now; });
+    log.AddLine("um");
+    now.Day = 14;
+    const mode_t before = ::umask(0);
+    log.AddLine("dois");
+    ::umask(before);
+    for (const char* name : {"integracao-2026-12-13.log", "integracao-2026-12-14.log"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(fs::status(dir.File(name)).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    }
+    EXPECT_EQ(test_support::ReadFile(dir.File("integracao-2026-12-13.log")), "antes\num\n");
     EXPECT_EQ(errors.str(), "");
 }
 
