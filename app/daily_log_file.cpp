@@ -1,5 +1,9 @@
 #include "app/daily_log_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -32,6 +36,25 @@ bool DayOfFileName(const std::string& name, common::DateTime& day) {
     return true;
 }
 
+// The lines name customers and their failing records: the file is closed to other users, also one
+// an earlier version left readable by them. Its group keeps reading and writing it: the service and
+// the desktop's tray program, both in the program's group, write the same day's file. Null, with
+// errno set, when it cannot be opened.
+std::FILE* OpenForOwnerAndGroup(const std::string& path) {
+    constexpr mode_t Mode = S_IRUSR | S_IWUSR | S_IRGRP | S_IWGRP;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, Mode);
+    if (fd < 0) return nullptr;
+    // Best effort: a file of another owner that we may append to stays writable as it is.
+    (void)::fchmod(fd, Mode);
+    std::FILE* file = ::fdopen(fd, "ab");
+    if (file == nullptr) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+    }
+    return file;
+}
+
 std::int64_t DayNumber(const common::DateTime& day) {
     return common::DateTime{day.Year, day.Month, day.Day, 0, 0, 0, 0}.TotalSeconds() / 86400;
 }
@@ -56,15 +79,19 @@ std::string DailyLogFile::FileName(const common::DateTime& day) {
 void DailyLogFile::AddLine(const std::string& line) {
     const std::lock_guard lock(mutex_);
     const common::DateTime now = clock_();
-    if (FileName(now) != openName_) OpenDay(now);
+    if (FileName(now) != openName_ || (!file_ && now.TotalSeconds() != lastAttempt_)) OpenDay(now);
     if (!file_) return;
     const std::string text = DisplayText(line) + '\n';
     if (std::fwrite(text.data(), 1, text.size(), file_.get()) != text.size() ||
         std::fflush(file_.get()) != 0) {
         ReportFailure("cannot write the log file " + folder_ + "/" + openName_ + ": " + std::strerror(errno));
-        std::clearerr(file_.get());
+        // Closed, so that a later line opens it afresh: in a folder made again, the handle would
+        // still point at the file removed with the old one.
+        file_.reset();
+        lastAttempt_ = now.TotalSeconds();
         return;
     }
+    reported_ = false;
     failure_.clear();
 }
 
@@ -76,6 +103,7 @@ std::string DailyLogFile::Failure() const {
 void DailyLogFile::OpenDay(const common::DateTime& day) {
     file_.reset();
     openName_ = FileName(day);
+    lastAttempt_ = day.TotalSeconds();
     std::error_code error;
     fs::create_directories(folder_, error);
     if (error) {
@@ -84,7 +112,7 @@ void DailyLogFile::OpenDay(const common::DateTime& day) {
     }
     RemoveOldFiles(day);
     const std::string path = folder_ + "/" + openName_;
-    file_.reset(std::fopen(path.c_str(), "ab"));
+    file_.reset(OpenForOwnerAndGroup(path));
     if (!file_) ReportFailure("cannot open the log file " + path + ": " + std::strerror(errno));
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -13,10 +14,12 @@
 namespace quorvel::app {
 
 // The log kept on disk: every line is appended to "integracao-YYYY-MM-DD.log" in folder (the file
-// of the clock's day), as UTF-8, flushed at once. When a day's first line opens its file, the
-// daily files more than keepDays days older than that day are removed (keepDays 0 keeps them all).
-// The file is a record, never a reason to stop: a folder that cannot be made or written (full or
-// read-only disk) drops the lines, and only the first failure is reported, on errors. Safe to call
+// of the clock's day, readable and writable by its owner only), as UTF-8, flushed at once. When a day's first
+// line opens its file, the daily files more than keepDays days older than that day are removed (keepDays 0
+// keeps them all). The file is a record, never a reason to stop: a folder that cannot be made or written
+// (full or read-only disk, folder gone) drops the lines, and the file is opened again by a later line, at
+// most once a second by the clock, so that the log resumes once the disk recovers. The first
+// failure of each run of failures is reported, on errors; a line written ends the run. Safe to call
 // from several threads.
 class DailyLogFile : public integration::LogSink {
 public:
@@ -46,7 +49,8 @@ private:
     const Clock clock_;
     mutable std::mutex mutex_;
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file_;
-    std::string openName_;  // name of the day whose file is open (or failed to open)
+    std::string openName_;          // name of the day whose file is open (or failed to open)
+    std::int64_t lastAttempt_ = 0;  // the second of the last open, or of the last failed write
     bool reported_ = false;
     std::string failure_;
 };

@@ -25,6 +25,7 @@
 
 namespace quorvel::integration {
 
+class ControleSobrecarga;
 struct LinhaEmVoo;
 
 // The integration data module: runs cycles over the entity descriptors it is handed, in
@@ -48,10 +49,10 @@ public:
     std::vector<QtdeTabela> QtdePorTabela;
 
     // Requests a pass keeps in flight (1 to 16). With more than one, each goes over a client and
-    // connection of its own (RestClient and copies of its settings, made on first use) and the
+    // connection of its own (RestClient and clients sharing its settings, made on first use) and the
     // rows are still done in their order: the log, the counters and the mapping rows are those
     // of one at a time; only the order the requests reach the service may differ. A 429 or 503
-    // answer halves the number for the rest of the pass.
+    // answer halves the number once per overload episode (see ControleSobrecarga).
     int RequisicoesSimultaneas = 1;
 
     // An open read-write transaction of another attachment holds the recorded bound of the
@@ -151,9 +152,10 @@ private:
     // Runs one row's protected send until the row is done: it awaits the request already out,
     // renews a refused token and sends the row once more while the pass's renewal policy allows.
     // A row refused for a token that another row renewed after it went out is sent again with
-    // the new one, as if it had gone out then. A 429 or 503 answer halves `limite` (at least 1).
+    // the new one, as if it had gone out then. With several requests in flight, a row refused
+    // for overload is sent again once the service's hold is over, as `sobrecarga` allows.
     ResultadoEnvio ConcluirLinha(LinhaEmVoo& linha, const PassoLinhas& passo, RenovacaoToken& renovacao,
-                                 std::size_t& limite);
+                                 ControleSobrecarga& sobrecarga);
     // The client of sending slot `posto`: RestClient for the first.
     rest::TRestClient& ClienteDoPosto(std::size_t posto);
     void RegistrarFalha(const EntityDescriptor& entidade, bool atualizacao, const data::Field& chave);

@@ -3,7 +3,9 @@
 
 #include "data/par_geral.h"
 #include "integration/dm_integracao.h"
+#include "integration/overload_control.h"
 #include "integration/row_in_flight.h"
+#include "rest/retry_after.h"
 
 namespace quorvel::integration {
 
@@ -35,7 +37,7 @@ rest::TRestClient& TdmIntegracao::ClienteDoPosto(std::size_t posto) {
     while (clientesParalelos_.size() < posto) {
         auto cliente =
             std::make_unique<rest::TRestClient>("RestClient" + std::to_string(clientesParalelos_.size() + 2));
-        cliente->CopySettingsFrom(RestClient);
+        cliente->UseSettingsOf(RestClient);
         clientesParalelos_.push_back(std::move(cliente));
     }
     return *clientesParalelos_[posto - 1];
@@ -54,7 +56,7 @@ void TdmIntegracao::EnviarLinhas(const EntityDescriptor& entidade, const std::st
     for (auto posto = postos.rbegin(); posto != postos.rend(); ++posto) livres.push_back(&*posto);
 
     RenovacaoToken renovacao;
-    std::size_t limite = simultaneas;
+    ControleSobrecarga sobrecarga(simultaneas);
     std::exception_ptr erroAvanco;
     int n = 0;
     bool parar = false;
@@ -65,6 +67,7 @@ void TdmIntegracao::EnviarLinhas(const EntityDescriptor& entidade, const std::st
         if (emVoo.empty()) passo.aoIniciar(++n);
         LinhaEmVoo& linha = emVoo.emplace_back(
             LinhaEmVoo{std::move(*proxima), *livres.back(), Parametro(data::ParGeralToken)});
+        linha.epoca = sobrecarga.Epoca();
         livres.pop_back();
         linha.posto.envio.Iniciar(
             [&passo, &linha] { linha.id = passo.troca(linha.posto.cliente, linha.linha, linha.token); });
@@ -73,7 +76,7 @@ void TdmIntegracao::EnviarLinhas(const EntityDescriptor& entidade, const std::st
 
     try {
         for (;;) {
-            while (proxima && emVoo.size() < limite && !parar) {
+            while (proxima && emVoo.size() < sobrecarga.Limite() && !parar) {
                 if (ParadaPedida())
                     parar = true;
                 else
@@ -81,7 +84,7 @@ void TdmIntegracao::EnviarLinhas(const EntityDescriptor& entidade, const std::st
             }
             if (emVoo.empty()) break;
             LinhaEmVoo& atual = emVoo.front();
-            const ResultadoEnvio r = ConcluirLinha(atual, passo, renovacao, limite);
+            const ResultadoEnvio r = ConcluirLinha(atual, passo, renovacao, sobrecarga);
             if (!r.ok) {
                 ++QtdeErros;
                 passo.aoFalhar(atual.linha, r);
@@ -114,7 +117,7 @@ void TdmIntegracao::EnviarLinhas(const EntityDescriptor& entidade, const std::st
 }
 
 ResultadoEnvio TdmIntegracao::ConcluirLinha(LinhaEmVoo& linha, const PassoLinhas& passo,
-                                            RenovacaoToken& renovacao, std::size_t& limite) {
+                                            RenovacaoToken& renovacao, ControleSobrecarga& sobrecarga) {
     bool renovouEstaLinha = false;
     for (;;) {
         ResultadoEnvio r = ExecutarProtegido([&] {
@@ -128,7 +131,18 @@ ResultadoEnvio TdmIntegracao::ConcluirLinha(LinhaEmVoo& linha, const PassoLinhas
             }
             passo.aoEnviar(linha.linha, linha.id);
         });
-        if (Sobrecarga(r)) limite = std::max<std::size_t>(1, limite / 2);
+        if (Sobrecarga(r) && sobrecarga.Ativo()) {
+            sobrecarga.Recusa(
+                linha.epoca,
+                rest::RetryAfterDelay(r.retryAfter, std::chrono::system_clock::now(),
+                                      ControleSobrecarga::EsperaPadrao, ControleSobrecarga::EsperaMaxima));
+            if (linha.reenviosPorSobrecarga == ControleSobrecarga::MaximoReenvios ||
+                !sobrecarga.AguardarRetomada([this] { return ParadaPedida(); }))
+                return r;
+            ++linha.reenviosPorSobrecarga;
+            linha.epoca = sobrecarga.Epoca();
+            continue;
+        }
         if (r.TokenRecusado() && linha.token != Parametro(data::ParGeralToken)) continue;
         if (renovouEstaLinha) renovacao.ResultadoDoReenvio(r.TokenRecusado());
         if (r.ok || !r.TokenRecusado() || !renovacao.PodeRenovar(renovouEstaLinha)) return r;

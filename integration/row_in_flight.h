@@ -22,9 +22,11 @@ struct PostoDeEnvio {
 struct LinhaEmVoo {
     LinhaLida linha;
     PostoDeEnvio& posto;
-    std::string token;       // the token its last request went out with
-    std::int32_t id = 0;     // the identifier the exchange answered (creations)
-    bool aguardada = false;  // its first request was awaited
+    std::string token;              // the token its last request went out with
+    std::int32_t id = 0;            // the identifier the exchange answered (creations)
+    bool aguardada = false;         // its first request was awaited
+    std::uint64_t epoca = 0;        // the overload episode its last request went out in
+    int reenviosPorSobrecarga = 0;  // resends after overloaded answers
 };
 
 }  // namespace quorvel::integration

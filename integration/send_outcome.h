@@ -15,6 +15,7 @@ struct ResultadoEnvio {
     int status = 0;
     std::string mensagem;     // the error's message
     std::string erroServico;  // EHTTPError's ErrorMessage: the service's answer body
+    std::string retryAfter;   // the answer's Retry-After header, as it came
 
     bool TokenRecusado() const { return erroHttp && (status == 401 || status == 402); }
 };
@@ -34,6 +35,7 @@ ResultadoEnvio ExecutarProtegido(Bloco&& bloco) {
         r.status = e.StatusCode;
         r.mensagem = e.Message();
         r.erroServico = e.ErrorMessage;
+        r.retryAfter = e.RetryAfter;
     } catch (const std::exception& e) {
         r.mensagem = e.what();
     }

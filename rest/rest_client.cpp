@@ -21,49 +21,57 @@ TRestClient::~TRestClient() {
 }
 
 void TRestClient::SetConnectionType(THttpConnectionType value) {
-    if (value == connectionType_) return;
-    connectionType_ = value;
+    if (value == settings_->connectionType) return;
+    settings_->connectionType = value;
+    ++settings_->build;
     RebuildConnection();
 }
 
 void TRestClient::SetEnabledCompression(bool value) {
-    if (value == enabledCompression_) return;
-    enabledCompression_ = value;
-    if (connection_) connection_->SetEnabledCompression(value);
+    if (value == settings_->enabledCompression) return;
+    settings_->enabledCompression = value;
+    if (connection_) {
+        connection_->SetEnabledCompression(value);
+        appliedCompression_ = value;
+    }
 }
 
 void TRestClient::SetVerifyCert(bool value) {
-    if (value == verifyCert_) return;
-    verifyCert_ = value;
-    if (connection_) connection_->SetVerifyCert(value);
+    if (value == settings_->verifyCert) return;
+    settings_->verifyCert = value;
+    if (connection_) {
+        connection_->SetVerifyCert(value);
+        appliedVerifyCert_ = value;
+    }
 }
 
 void TRestClient::Loaded() {
+    ++settings_->build;
     RebuildConnection();
 }
 
-void TRestClient::CopySettingsFrom(const TRestClient& other) {
-    connectionType_ = other.connectionType_;
-    enabledCompression_ = other.enabledCompression_;
-    verifyCert_ = other.verifyCert_;
-    onCustomCreateConnection_ = other.onCustomCreateConnection_;
-    timeOut_ = other.timeOut_;
-    proxyCredentials_ = other.proxyCredentials_;
+void TRestClient::UseSettingsOf(const TRestClient& other) {
+    settings_ = other.settings_;
     RebuildConnection();
 }
 
 void TRestClient::RebuildConnection() {
-    if (connectionType_ == THttpConnectionType::hctCustom) {
-        if (!onCustomCreateConnection_) throw EInvalidHttpConnectionConfiguration();
+    const Settings& settings = *settings_;
+    if (settings.connectionType == THttpConnectionType::hctCustom) {
+        if (!settings.onCustomCreateConnection) throw EInvalidHttpConnectionConfiguration();
         std::shared_ptr<IHttpConnection> supplied;
-        onCustomCreateConnection_(*this, connectionType_, supplied);
+        settings.onCustomCreateConnection(*this, settings.connectionType, supplied);
         if (!supplied) throw ECustomCreateConnectionException();
+        // The maker's connection keeps its own compression and certificate check until they change.
         connection_ = std::move(supplied);
-        return;
+    } else {
+        connection_ = THttpConnectionFactory::CreateConnection(settings.connectionType);
+        connection_->SetEnabledCompression(settings.enabledCompression);
+        connection_->SetVerifyCert(settings.verifyCert);
     }
-    connection_ = THttpConnectionFactory::CreateConnection(connectionType_);
-    connection_->SetEnabledCompression(enabledCompression_);
-    connection_->SetVerifyCert(verifyCert_);
+    builtFor_ = settings.build;
+    appliedCompression_ = settings.enabledCompression;
+    appliedVerifyCert_ = settings.verifyCert;
 }
 
 TResource& TRestClient::CreateResource(const std::string& url) {
@@ -73,6 +81,16 @@ TResource& TRestClient::CreateResource(const std::string& url) {
 
 IHttpConnection& TRestClient::EnsureConnection() {
     if (!connection_) throw EInactiveConnection(name_);
+    // Settings shared with another client may have changed through it since the last request.
+    if (builtFor_ != settings_->build) RebuildConnection();
+    if (appliedCompression_ != settings_->enabledCompression) {
+        connection_->SetEnabledCompression(settings_->enabledCompression);
+        appliedCompression_ = settings_->enabledCompression;
+    }
+    if (appliedVerifyCert_ != settings_->verifyCert) {
+        connection_->SetVerifyCert(settings_->verifyCert);
+        appliedVerifyCert_ = settings_->verifyCert;
+    }
     return *connection_;
 }
 
@@ -99,8 +117,8 @@ std::string TRestClient::ExecuteRequest(TRestRequestMethod method, TResource& re
             .SetContentTypes(resource.ContentType())
             .SetHeaders(resource.Headers())
             .SetAcceptedLanguages(std::string())
-            .ConfigureTimeout(timeOut_)
-            .ConfigureProxyCredentials(proxyCredentials_)
+            .ConfigureTimeout(settings_->timeOut)
+            .ConfigureProxyCredentials(settings_->proxyCredentials)
             .SetAsync(false)
             .SetOnAsyncRequestProcess(AsyncProgressHook);
 
@@ -124,10 +142,12 @@ std::string TRestClient::ExecuteRequest(TRestRequestMethod method, TResource& re
             return text;
         }
 
+        EHTTPError error(status, std::move(text));
+        error.RetryAfter = connection->GetResponseHeader("Retry-After");
         THTTPRetryMode retryMode = THTTPRetryMode::hrmRaise;
-        if (ErrorHook) ErrorHook(*this, resource, method, EHTTPError(status, text), retryMode);
+        if (ErrorHook) ErrorHook(*this, resource, method, error, retryMode);
         switch (retryMode) {
-            case THTTPRetryMode::hrmRaise: throw EHTTPError(status, std::move(text));
+            case THTTPRetryMode::hrmRaise: throw error;
             case THTTPRetryMode::hrmIgnore: return std::string();
             case THTTPRetryMode::hrmRetry:
                 // The same request again; a hook may have rebuilt the connection meanwhile.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <list>
 #include <memory>
@@ -15,7 +16,10 @@ namespace quorvel::rest {
 
 // Turns a resource into one HTTP exchange over the client's connection. The connection is built
 // by RebuildConnection: when ConnectionType changes and once at the end of loading (Loaded). A
-// client whose connection was never built raises EInactiveConnection on every send.
+// client whose connection was never built raises EInactiveConnection on every send. The
+// connection settings (type, compression, certificate check, custom connection maker, time-outs,
+// proxy account) may be shared by several clients (UseSettingsOf): a change made through any of
+// them reaches every one by its next request.
 class TRestClient {
 public:
     using TCustomCreateConnection =
@@ -34,25 +38,25 @@ public:
 
     const std::string& Name() const { return name_; }
 
-    THttpConnectionType ConnectionType() const { return connectionType_; }
+    THttpConnectionType ConnectionType() const { return settings_->connectionType; }
     // A different value is stored and the connection rebuilt; the same value does nothing.
     void SetConnectionType(THttpConnectionType value);
-    bool EnabledCompression() const { return enabledCompression_; }
+    bool EnabledCompression() const { return settings_->enabledCompression; }
     void SetEnabledCompression(bool value);
-    bool VerifyCert() const { return verifyCert_; }
+    bool VerifyCert() const { return settings_->verifyCert; }
     void SetVerifyCert(bool value);
     void SetOnCustomCreateConnection(TCustomCreateConnection value) {
-        onCustomCreateConnection_ = std::move(value);
+        settings_->onCustomCreateConnection = std::move(value);
     }
     // Applied to the connection before every request.
-    TTimeOut& TimeOut() { return timeOut_; }
-    TProxyCredentials& ProxyCredentials() { return proxyCredentials_; }
+    TTimeOut& TimeOut() { return settings_->timeOut; }
+    TProxyCredentials& ProxyCredentials() { return settings_->proxyCredentials; }
 
     // End of loading the stored settings: builds the connection.
     void Loaded();
-    // Takes `other`'s connection settings (connection type, compression, certificate check, custom
-    // connection maker, time-outs, proxy account), not its hooks, and builds a connection of its own.
-    void CopySettingsFrom(const TRestClient& other);
+    // Shares `other`'s connection settings from now on, not its hooks, and builds a connection of
+    // its own; one the settings no longer describe is built again before the next request.
+    void UseSettingsOf(const TRestClient& other);
 
     // A new resource for url, owned by this client until its send (or the client) destroys it.
     TResource& CreateResource(const std::string& url);
@@ -79,15 +83,25 @@ private:
     IHttpConnection& EnsureConnection();
     void RemoveResource(const TResource& resource) noexcept;
 
+    struct Settings {
+        THttpConnectionType connectionType = THttpConnectionType::hctUnknown;
+        bool enabledCompression = true;
+        TCustomCreateConnection onCustomCreateConnection;
+        TTimeOut timeOut;
+        TProxyCredentials proxyCredentials;
+        bool verifyCert = true;
+        // Counts the changes that call for a new connection (type, end of loading).
+        std::uint64_t build = 0;
+    };
+
     std::string name_;
     std::shared_ptr<IHttpConnection> connection_;
     std::list<std::unique_ptr<TResource>> resources_;
-    THttpConnectionType connectionType_ = THttpConnectionType::hctUnknown;
-    bool enabledCompression_ = true;
-    TCustomCreateConnection onCustomCreateConnection_;
-    TTimeOut timeOut_;
-    TProxyCredentials proxyCredentials_;
-    bool verifyCert_ = true;
+    std::shared_ptr<Settings> settings_ = std::make_shared<Settings>();
+    // What this client's connection was built for and has been given.
+    std::uint64_t builtFor_ = 0;
+    bool appliedCompression_ = true;
+    bool appliedVerifyCert_ = true;
 };
 
 }  // namespace quorvel::rest

@@ -7,13 +7,15 @@
 namespace quorvel::rest {
 
 // A response whose status the client counts as an error (>= 300). Message "HTTP Error: <status>";
-// ErrorMessage holds the decoded response body, the server's own explanation.
+// ErrorMessage holds the decoded response body, the server's own explanation; RetryAfter the
+// answer's Retry-After header as it came (empty when absent), for a service that asks to wait.
 class EHTTPError : public common::Exception {
 public:
     EHTTPError(int statusCode, std::string errorMessage);
 
     int StatusCode;
     std::string ErrorMessage;
+    std::string RetryAfter;
 };
 
 class ERestClientException : public common::Exception {

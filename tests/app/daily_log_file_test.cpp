@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -42,6 +43,29 @@ TEST(DailyLogFile, LinesGoToTheFileOfTheirDayAsUtf8) {
               "31/12/2026 23:59:58 - Inicio da integra\xC3\xA7\xC3\xA3o\n31/12/2026 23:59:59 - Erro: a\nb\n");
     EXPECT_EQ(test_support::ReadFile(folder + "/integracao-2027-01-01.log"),
               "01/01/2027 00:00:01 - Final.\n");
+    EXPECT_EQ(errors.str(), "");
+}
+
+// Whatever the umask, and also for a file an earlier run left readable by everyone.
+TEST(DailyLogFile, TheFilesAreClosedToOtherUsers) {
+    test_support::TempDir dir;
+    dir.WriteFile("integracao-2026-12-13.log", "antes\n");
+    fs::permissions(dir.File("integracao-2026-12-13.log"), fs::perms::all);
+    std::ostringstream errors;
+    DateTime now{2026, 12, 13, 8, 0, 0, 0};
+    DailyLogFile log(dir.Path(), 30, errors, [&] { return now; });
+    log.AddLine("um");
+    now.Day = 14;
+    const mode_t before = ::umask(0);
+    log.AddLine("dois");
+    ::umask(before);
+    for (const char* name : {"integracao-2026-12-13.log", "integracao-2026-12-14.log"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(fs::status(dir.File(name)).permissions(), fs::perms::owner_read | fs::perms::owner_write |
+                                                                fs::perms::group_read |
+                                                                fs::perms::group_write);
+    }
+    EXPECT_EQ(test_support::ReadFile(dir.File("integracao-2026-12-13.log")), "antes\num\n");
     EXPECT_EQ(errors.str(), "");
 }
 
@@ -139,6 +163,39 @@ TEST(DailyLogFile, AFullOrUnwritableDiskIsReportedOnceAndTheLinesAreDropped) {
         std::error_code ignored;  // lets the folder be removed afterwards
         fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add, ignored);
     }
+}
+
+// A disk that recovers gets the lines again, without an attempt per line while it does not; each
+// run of failures is reported once.
+TEST(DailyLogFile, ALogThatCouldNotBeOpenedResumesOnceTheDiskRecovers) {
+    test_support::TempDir dir;
+    const std::string folder = dir.File("logs");
+    dir.WriteFile("logs", "");  // a file where the folder should be
+    DateTime now{2026, 12, 13, 10, 0, 0, 0};
+    std::ostringstream errors;
+    DailyLogFile log(folder, 30, errors, [&] { return now; });
+    const auto reports = [&errors] {
+        const std::string text = errors.str();
+        return std::count(text.begin(), text.end(), '\n');
+    };
+
+    log.AddLine("perdida 1");
+    fs::remove(folder);
+    log.AddLine("perdida 2");  // the same second: not tried again yet
+    now.Second = 1;
+    log.AddLine("de volta");
+    log.AddLine("seguinte");
+    EXPECT_EQ(test_support::ReadFile(folder + "/integracao-2026-12-13.log"), "de volta\nseguinte\n");
+    EXPECT_THAT(errors.str(), ::testing::StartsWith("quorvel: cannot make the log folder "));
+    EXPECT_EQ(reports(), 1);
+
+    fs::remove_all(folder);
+    dir.WriteFile("logs", "");
+    now.Day = 14;
+    log.AddLine("perdida 3");
+    now.Second = 2;
+    log.AddLine("perdida 4");
+    EXPECT_EQ(reports(), 2);
 }
 
 }  // namespace

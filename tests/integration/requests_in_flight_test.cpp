@@ -219,30 +219,101 @@ TEST(RequestsInFlight, ARefusedTokenIsRenewedOnceAndTheRowsOutWithTheOldOneAreSe
     EXPECT_EQ(Count(oito.log.Messages(), "Erro: HTTP Error: 401"), 100);
 }
 
-TEST(RequestsInFlight, ATooManyRequestsOrUnavailableAnswerHalvesTheRequestsInFlightForTheRestOfThePass) {
+// The refused requests of one burst, and the sends of the same rows that followed them.
+struct Recusas {
+    std::vector<const RecordedRequest*> recusados;
+    std::vector<const RecordedRequest*> reenvios;
+
+    Recusas(const std::vector<RecordedRequest>& pedidos, int status) {
+        std::map<std::string, int> recusasPorCorpo;
+        for (const RecordedRequest& p : pedidos) {
+            if (recusasPorCorpo.count(p.Body)) reenvios.push_back(&p);
+            if (p.Status == status) {
+                recusados.push_back(&p);
+                ++recusasPorCorpo[p.Body];
+            }
+        }
+    }
+};
+
+TEST(RequestsInFlight, ABurstOfOverloadedAnswersHalvesOnceHoldsAsAskedAndSendsTheRowsAgain) {
     for (const int status : {429, 503}) {
         SCOPED_TRACE(status);
         EmVoo f(8);
+        // Slow enough that the requests in flight, not the mapping rows' commits, set the pace.
+        f.service.DelayAnswers(std::chrono::milliseconds(20));
         ArrangeRows(f, 300, 0, 0, 0);
-        // Three answers: from 8 to 4, 2 and 1.
-        f.service.InjectStatus(
-            {.Method = "POST", .Resource = "moedas", .Status = status, .Skip = 40, .Times = 3});
+        // Three answers to requests out at once: one episode.
+        f.service.InjectStatus({.Method = "POST",
+                                .Resource = "moedas",
+                                .Status = status,
+                                .Skip = 40,
+                                .Times = 3,
+                                .RetryAfter = "1"});
         f.RunCycle();
-        EXPECT_EQ(f.dmIntegracao->QtdeInserts, 297);
-        EXPECT_EQ(f.dmIntegracao->QtdeErros, 3);
+        EXPECT_EQ(f.dmIntegracao->QtdeInserts, 300);
+        EXPECT_EQ(f.dmIntegracao->QtdeErros, 0);
+        EXPECT_EQ(f.service.Records("moedas").size(), 300u);
+        for (const auto& [codigo, ids] : f.Mapping("MOEDA")) EXPECT_EQ(ids.size(), 1u) << codigo;
 
         const auto pedidos = f.DataRequests();
-        std::size_t ultima = 0;
-        for (std::size_t i = 0; i < pedidos.size(); ++i)
-            if (pedidos[i].Status == status) ultima = i;
-        ASSERT_GT(ultima, 0u);
-        // Once the last of them is done the rows go out one at a time. Before that, at most the
-        // 7 other requests out with it and the 7 that their ends let out may overlap.
-        long juntos = 0;
-        for (std::size_t i = ultima + 1; i < pedidos.size(); ++i) juntos += pedidos[i].InFlight > 1;
-        EXPECT_LE(juntos, 14);
-        EXPECT_GT(pedidos.size() - ultima, 200u);
+        const Recusas r(pedidos, status);
+        ASSERT_EQ(r.recusados.size(), 3u);
+        ASSERT_EQ(r.reenvios.size(), 3u);
+        const auto retomada = r.recusados.front()->Arrived + std::chrono::seconds(1);
+        int depois = 0;  // the most requests out at once after the hold
+        for (const RecordedRequest& p : pedidos) {
+            if (p.Arrived >= retomada) depois = std::max(depois, p.InFlight);
+        }
+        for (const RecordedRequest* p : r.reenvios) {
+            EXPECT_EQ(p->Status, 201);
+            EXPECT_GE(p->Arrived, retomada) << "sent again before the service's hold was over";
+        }
+        // Halved once, from 8 to 4: not down to 2 or 1 by each answer of the burst.
+        EXPECT_LE(depois, 4);
+        EXPECT_GT(depois, 2);
     }
+}
+
+TEST(RequestsInFlight, OneAtATimeAnOverloadedAnswerFailsItsRowAtOnceAsEver) {
+    EmVoo um(1);
+    ArrangeRows(um, 60, 0, 0, 0);
+    um.service.InjectStatus(
+        {.Method = "POST", .Resource = "moedas", .Status = 429, .Skip = 10, .Times = 2, .RetryAfter = "60"});
+    const auto inicio = std::chrono::steady_clock::now();
+    um.RunCycle();
+    EXPECT_LT(std::chrono::steady_clock::now() - inicio, std::chrono::seconds(30));
+    EXPECT_EQ(um.dmIntegracao->QtdeInserts, 58);
+    EXPECT_EQ(um.dmIntegracao->QtdeErros, 2);
+    EXPECT_EQ(um.DataRequests().size(), 60u);
+    EXPECT_EQ(Count(um.log.Messages(), "Erro: HTTP Error: 429"), 2);
+}
+
+// A row that stays refused through its resends fails; a stop does not sit out the hold.
+TEST(RequestsInFlight, ARowRefusedOnAndOnFailsAndAStopEndsTheHold) {
+    EmVoo oito(8);
+    ArrangeRows(oito, 40, 0, 0, 0);
+    oito.service.InjectStatus(
+        {.Method = "POST", .Resource = "moedas", .Status = 503, .Skip = 0, .Times = 1000, .RetryAfter = "0"});
+    oito.RunCycle();
+    EXPECT_EQ(oito.dmIntegracao->QtdeInserts, 0);
+    EXPECT_EQ(oito.dmIntegracao->QtdeErros, 40);
+    EXPECT_EQ(oito.DataRequests().size(), 40u * 4u);  // each row sent and then three times again
+    EXPECT_EQ(Count(oito.log.Messages(), "Erro: HTTP Error: 503"), 40);
+
+    oito.service.ResetFaults();
+    oito.service.InjectStatus(
+        {.Method = "POST", .Resource = "moedas", .Status = 429, .Skip = 10, .Times = 1, .RetryAfter = "60"});
+    oito.ClearRequests();
+    const StopAfterRequests depoisDaRecusa(oito, 11);
+    const auto inicio = std::chrono::steady_clock::now();
+    oito.RunCycle(&depoisDaRecusa);
+    EXPECT_LT(std::chrono::steady_clock::now() - inicio, std::chrono::seconds(30));
+    EXPECT_FALSE(oito.dmIntegracao->UltimoCicloCompleto());
+
+    oito.RunCycle();
+    EXPECT_EQ(oito.service.Records("moedas").size(), 40u);
+    for (const auto& [codigo, ids] : oito.Mapping("MOEDA")) EXPECT_EQ(ids.size(), 1u) << codigo;
 }
 
 TEST(RequestsInFlight, AStopLetsTheRequestsOutFinishAndMapsEveryCreatedRecord) {

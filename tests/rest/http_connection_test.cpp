@@ -203,6 +203,17 @@ TEST_F(HttpConnectionTls, VerificationRefusesBadCertificatesWithTheirOwnMessages
     }
 }
 
+TEST_F(HttpConnectionTls, TheCertificateCheckReachesEveryClientSharingTheSettings) {
+    TlsTestServer server(certificates_->Expired());
+    auto main = LoadedClient();
+    TRestClient extra("RestClient2");
+    extra.UseSettingsOf(*main);
+    main->SetVerifyCert(false);
+    EXPECT_EQ(extra.CreateResource(server.Url()).PostContent("x"), "ok");
+    main->SetVerifyCert(true);
+    EXPECT_THROW(extra.CreateResource(server.Url()).PostContent("x"), EHTTPVerifyCertError);
+}
+
 TEST_F(HttpConnectionTls, UnknownAuthorityPassesAsTheTransportError) {
     TlsTestServer server(certificates_->Valid());
     unsetenv("CURL_CA_BUNDLE");

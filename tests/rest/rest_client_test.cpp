@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/version.h"
+#include "rest/http_connection_win_http.h"
 #include "rest/rest_client.h"
 #include "rest_test_support.h"
 #include "tests/support/expect_throw_message.h"
@@ -115,6 +119,36 @@ TEST(RestClientLifecycle, ConnectionTypeErrors) {
     custom.SetOnCustomCreateConnection(
         [](TRestClient&, THttpConnectionType, std::shared_ptr<rest::IHttpConnection>&) {});
     EXPECT_THROW(custom.Loaded(), rest::ECustomCreateConnectionException);
+}
+
+// A client that shares another's settings follows what is changed through that one later.
+TEST(RestClientLifecycle, AClientSharingSettingsFollowsTheirLaterChanges) {
+    RawHttpServer server([](const RawRequest&) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(3500));
+        return HttpResponse(200, "tarde");
+    });
+    auto main = LoadedClient();  // 5 s time-outs
+    TRestClient extra("RestClient2");
+    extra.UseSettingsOf(*main);
+
+    main->TimeOut() = TTimeOut{1000, 1000, 1000};
+    try {
+        extra.CreateResource(server.Url("/lento")).PostContent("x");
+        ADD_FAILURE() << "the shortened time-out did not reach the other client";
+    } catch (const common::Exception& e) {
+        EXPECT_NE(std::string(e.what()).find("timed out"), std::string::npos) << e.what();
+    }
+
+    std::vector<std::string> madeFor;
+    main->SetOnCustomCreateConnection(
+        [&madeFor](TRestClient& sender, THttpConnectionType, std::shared_ptr<IHttpConnection>& connection) {
+            madeFor.push_back(sender.Name());
+            connection = std::make_shared<THttpConnectionWinHttp>();
+        });
+    main->SetConnectionType(THttpConnectionType::hctCustom);
+    main->TimeOut() = TTimeOut{5000, 5000, 5000};
+    EXPECT_EQ(extra.CreateResource(server.Url("/lento")).PostContent("x"), "tarde");
+    EXPECT_EQ(madeFor, (std::vector<std::string>{"RestClient", "RestClient2"}));
 }
 
 TEST(RestClientHooks, ErrorHookCanRetryOrIgnoreAndHooksSeeTheExchange) {

@@ -204,7 +204,13 @@ void BalcoraStandin::Handle(const httplib::Request& request, httplib::Response& 
         // One lock over answering and logging keeps the log in the order the answers were made.
         std::lock_guard lock(mutex);
         answer = Dispatch(request);
-        RecordedRequest recorded{request.method, request.path, {}, request.body, answer.Status, inFlight};
+        RecordedRequest recorded{request.method,
+                                 request.path,
+                                 {},
+                                 request.body,
+                                 answer.Status,
+                                 inFlight,
+                                 std::chrono::steady_clock::now()};
         for (const auto& [name, value] : request.headers)
             if (!IsServerAddedHeader(name)) recorded.Headers.emplace_back(name, value);
         requests.push_back(std::move(recorded));
@@ -213,6 +219,7 @@ void BalcoraStandin::Handle(const httplib::Request& request, httplib::Response& 
         std::this_thread::sleep_for(std::chrono::milliseconds(delay));
     response.status = answer.Status;
     if (!answer.Location.empty()) response.set_header("Location", answer.Location);
+    if (!answer.RetryAfter.empty()) response.set_header("Retry-After", answer.RetryAfter);
     switch (answer.Delivery) {
         case InjectedFault::BodyDelivery::Whole:
             response.set_content(answer.Body, "application/json; charset=utf-8");
@@ -244,7 +251,7 @@ BalcoraStandin::Answer BalcoraStandin::Dispatch(const httplib::Request& request)
         std::string location = fault->Location;
         if (const std::size_t at = location.find("{path}"); at != std::string::npos)
             location.replace(at, 6, request.path);
-        return {fault->Status, fault->Body, location, fault->Delivery};
+        return {fault->Status, fault->Body, location, fault->Delivery, fault->RetryAfter};
     }
 
     if (segments.size() == 1 && first == "sessions")

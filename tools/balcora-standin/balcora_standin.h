@@ -93,13 +93,19 @@ public:
 private:
     struct Answer {
         Answer(int status = 0, std::string body = {}, std::string location = {},
-               InjectedFault::BodyDelivery delivery = InjectedFault::BodyDelivery::Whole)
-            : Status(status), Body(std::move(body)), Location(std::move(location)), Delivery(delivery) {}
+               InjectedFault::BodyDelivery delivery = InjectedFault::BodyDelivery::Whole,
+               std::string retryAfter = {})
+            : Status(status),
+              Body(std::move(body)),
+              Location(std::move(location)),
+              Delivery(delivery),
+              RetryAfter(std::move(retryAfter)) {}
 
         int Status;
         std::string Body;
         std::string Location;
         InjectedFault::BodyDelivery Delivery;
+        std::string RetryAfter;
     };
 
     void Handle(const httplib::Request& request, httplib::Response& response);

@@ -23,6 +23,8 @@ struct InjectedFault {
     // Non-empty: the answer carries this Location header, "{path}" standing for the request's path
     // ("/v2{path}" points at the same resource under /v2, see ServeAlsoUnder).
     std::string Location{};
+    // Non-empty: the answer carries this Retry-After header (seconds or an HTTP date).
+    std::string RetryAfter{};
     BodyDelivery Delivery = BodyDelivery::Whole;
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,6 +17,7 @@ struct RecordedRequest {
     int Status = 0;
     // Requests the service was serving when this one reached it, this one included.
     int InFlight = 0;
+    std::chrono::steady_clock::time_point Arrived{};
 
     // Value of the first header with this name (letter case ignored); empty when absent.
     std::string Header(const std::string& name) const;
