@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "tests/app/shell_test_bed.h"
+#include "tests/support/erp_user.h"
 #include "tests/support/temp_dir.h"
 
 namespace quorvel::app {
@@ -118,6 +119,40 @@ TEST(CicloCommand, TheSettingsFileSetsTheRequestsInFlight) {
     for (const auto& request : bed.Service.Requests()) most = std::max(most, request.InFlight);
     EXPECT_GT(most, 1);
     EXPECT_LE(most, 4);
+}
+
+// Separate runs share, through the state folder, what went out inside a window that an open
+// transaction makes the next run read again.
+TEST(CicloCommand, RunsRememberWhatWentOutInsideAWindowReadAgain) {
+    ShellTestBed bed;
+    ASSERT_EQ(RunCiclo(bed.Folder()).status, CicloClean);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    test_support::ErpUser terminal(bed.Database);
+    terminal.Begin();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    // The bed's connection keeps what its statements write: the row is stamped as the ERP would.
+    bed.Database.Execute(
+        "INSERT INTO MOEDA (CODMOEDA, MOE_DESCRICAO, QRV_MODIFICACAO) VALUES (901, 'DINHEIRO', "
+        "CURRENT_TIMESTAMP)");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    const auto moedas = [&bed] {
+        const auto requests = bed.Service.Requests();
+        return std::count_if(requests.begin(), requests.end(),
+                             [](const auto& r) { return r.Path.rfind("/moedas", 0) == 0; });
+    };
+
+    const auto antes = moedas();
+    const CommandRun primeira = RunCiclo(bed.Folder());
+    EXPECT_EQ(primeira.status, CicloClean) << primeira.err;
+    const auto enviadas = moedas();
+    EXPECT_EQ(enviadas, antes + 1) << "created at once";
+    EXPECT_TRUE(std::filesystem::exists(bed.Folder() + "linhas-entregues.txt"));
+
+    const CommandRun segunda = RunCiclo(bed.Folder());
+    EXPECT_EQ(segunda.status, CicloClean) << segunda.err;
+    EXPECT_EQ(moedas(), enviadas) << "read again, not sent again";
+    EXPECT_THAT(segunda.out, HasSubstr("MOEDA: 1 registro(s)"));
+    terminal.Rollback();
 }
 
 // The executable itself, on a program folder whose database.ini is missing or unusable: the
