@@ -19,7 +19,7 @@
 // hours back and the delivered rows' file holds every mapped row stamped since then, as the cycles
 // held back by such a transaction leave them; then one cycle runs and prints the rows it read, the
 // rows it passed over as delivered, the rows it sent and its time. The same follows without the
-// file (every row read is sent again).
+// file (every row read is sent again). Forced writes are off then, as with --without-sales.
 
 #include <chrono>
 #include <cstdio>
@@ -172,7 +172,7 @@ void HoldBack(data::Connection& connection, int hours, const std::string& arquiv
     const std::string desde = "DATEADD(-" + std::to_string(hours) + " HOUR TO CURRENT_TIMESTAMP)";
     connection.Execute("UPDATE INTEGRACAO_TABELA SET DATA_INTEGRACAO = " + desde);
     std::filesystem::remove(arquivo);
-    if (hours == 0) return;
+    if (hours == 0 || arquivo.empty()) return;
     integration::LinhasEntregues entregues;
     for (const auto& e : catalogue::Catalogo()) {
         auto linhas = connection.OpenCursor("SELECT INTEGRACAO.ID, " + e.Tabela + ".QRV_MODIFICACAO FROM " +
@@ -209,8 +209,8 @@ void MeasureOpenTransactions(const std::string& folder, const std::string& datab
     for (const bool lembradas : {true, false}) {
         for (const int hours : hoursList) {
             if (!lembradas && hours == 0) continue;
+            std::filesystem::remove(arquivo);
             HoldBack(connection, hours, lembradas ? arquivo : std::string());
-            if (!lembradas) std::filesystem::remove(arquivo);
             test_support::RecordingLog log;
             const auto start = std::chrono::steady_clock::now();
             dmIntegracao.ExecutarIntegracao(log, log);
@@ -224,10 +224,11 @@ void MeasureOpenTransactions(const std::string& folder, const std::string& datab
                     lidas += RowsRead(linha);
                 }
             }
-            std::printf("held open %2d h%s: %d rows read, %d passed over, %d sent (%d errors), %.3f s\n",
-                        hours, lembradas ? "" : " without the delivered rows' file", lidas, passadas,
-                        dmIntegracao.QtdeInserts + dmIntegracao.QtdeUpdates, dmIntegracao.QtdeErros,
-                        elapsed.count());
+            std::printf(
+                "held open %2d h%s: %d rows read, %d passed over, %d updated, %d created (%d errors), %.3f "
+                "s\n",
+                hours, lembradas ? "" : " without the delivered rows' file", lidas, passadas,
+                dmIntegracao.QtdeUpdates, dmIntegracao.QtdeInserts, dmIntegracao.QtdeErros, elapsed.count());
             std::fflush(stdout);
         }
     }
@@ -248,10 +249,10 @@ int main(int argc, char** argv) try {
 
     const test_support::SampleProgramFolder folder(ERP_SAMPLE, options.size, standin.BaseUrl(),
                                                    "bench@quorvel.example", "bench");
-    if (options.withoutSales) {
-        DropSales(folder.DatabaseFile());
+    if (options.withoutSales) DropSales(folder.DatabaseFile());
+    // What --open-hours measures is reading, not the first cycle's commits.
+    if (options.withoutSales || !options.openHours.empty())
         erp_sample::SetForcedWrites(folder.DatabaseFile(), "SYSDBA", "masterkey", false);
-    }
     const std::string pristine = folder.File("pristine.fdb");
     if (options.inFlight.size() > 1) std::filesystem::copy_file(folder.DatabaseFile(), pristine);
 

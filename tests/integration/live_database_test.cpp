@@ -14,6 +14,8 @@
 #include "catalogue/catalogo.h"
 #include "data/database_error.h"
 #include "integration/cycle_lock.h"
+#include "integration/cycle_preview.h"
+#include "integration/next_cycle.h"
 #include "tests/support/erp_user.h"
 #include "tests/support/sync_fixture.h"
 
@@ -505,6 +507,29 @@ TEST_F(LiveDatabase, ATransactionThatCommitsRetainingKeepsHoldingTheRecordedBoun
     f.RunCycle();
     EXPECT_TRUE(Paths().empty()) << "both rows delivered once";
     EXPECT_EQ(f.IntegrationTimes("MOEDA"), (std::vector<std::string>{CycleTime()}));
+}
+
+// What the next cycle would send is read from the windows the cycle reads, up to the cycle time;
+// only what it would record is held back.
+TEST_F(LiveDatabase, TheDryRunListsWhatWasCommittedBesideAnOpenTransaction) {
+    f.RunCycle();
+    SyncFixture::NextSecond();
+    ErpUser terminal(f.db);
+    terminal.Begin();
+    SyncFixture::NextSecond();
+    f.db.Execute("INSERT INTO MOEDA (CODMOEDA, MOE_DESCRICAO) VALUES (1, 'DINHEIRO')");
+    SyncFixture::NextSecond();  // a cycle starting in the same second would leave it to the next
+
+    ProximoCiclo ciclo(*f.dmAcesso, *f.dmIntegracao);
+    const PrevisaoCiclo previsao = PreverCiclo(ciclo);
+    EXPECT_EQ(previsao.FimJanela, previsao.DataCiclo);
+    ASSERT_EQ(previsao.Avisos.size(), 1u);
+    EXPECT_NE(previsao.Avisos[0].find("Janela limitada a "), std::string::npos) << previsao.Avisos[0];
+    const auto moeda = std::find_if(previsao.Tabelas.begin(), previsao.Tabelas.end(),
+                                    [](const PrevisaoTabela& t) { return t.Tabela == "MOEDA"; });
+    ASSERT_NE(moeda, previsao.Tabelas.end());
+    EXPECT_EQ(moeda->Criar.Primeiras, (std::vector<std::string>{"1"}));
+    terminal.Rollback();
 }
 
 }  // namespace
