@@ -1,0 +1,147 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QPlainTextEdit>
+#include <QTimer>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/memo_log.h"
+#include "tests/app/gui_application.h"
+#include "tests/app/shell_test_bed.h"
+#include "tests/app/shell_window.h"
+
+namespace quorvel::app {
+namespace {
+
+// What a process that runs for weeks must not gather.
+struct Footprint {
+    long rssKb = 0;
+    long threads = 0;
+    long descriptors = 0;
+    long sockets = 0;  // of the descriptors: kept-alive connections, of the program and of the stand-in
+    std::vector<std::string> firebird;  // the program's attachments and transactions
+
+    std::string Text() const {
+        return std::to_string(rssKb) + " kB RSS, " + std::to_string(threads) + " threads, " +
+               std::to_string(descriptors) + " descriptors (" + std::to_string(sockets) + " sockets), " +
+               firebird[0] + " attachment(s), " + firebird[1] + " transaction(s)";
+    }
+};
+
+long StatusField(const std::string& name) {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind(name + ":", 0) == 0) return std::stol(line.substr(name.size() + 1));
+    }
+    return -1;
+}
+
+Footprint Measured(ShellTestBed& bed) {
+    Footprint footprint;
+    footprint.rssKb = StatusField("VmRSS");
+    footprint.threads = StatusField("Threads");
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        ++footprint.descriptors;
+        std::error_code error;
+        if (std::filesystem::read_symlink(entry.path(), error).string().rfind("socket:", 0) == 0)
+            ++footprint.sockets;
+    }
+    footprint.firebird = bed.Database.Query(
+        "select (select count(*) from MON$ATTACHMENTS where MON$ATTACHMENT_ID <> CURRENT_CONNECTION and "
+        "MON$SYSTEM_FLAG = 0), (select count(*) from MON$TRANSACTIONS T join MON$ATTACHMENTS A on "
+        "A.MON$ATTACHMENT_ID = T.MON$ATTACHMENT_ID where A.MON$ATTACHMENT_ID <> CURRENT_CONNECTION and "
+        "A.MON$SYSTEM_FLAG = 0) from RDB$DATABASE")[0];
+    return footprint;
+}
+
+// 500 cycles back to back in one tray process: rows change between them, and for 60 of them the
+// service refuses every request and every login. Between cycles the program holds no
+// transaction, and nothing it holds grows: threads, descriptors, attachments, memory.
+TEST(TrayLongLife, FiveHundredCyclesLeaveTheProcessAsTheyFoundIt) {
+    GuiApplication("offscreen");
+    ShellTestBed bed;
+    ShellWindow w(bed.Folder(), false);
+    TfrmIntegracao& frm = *w.frmIntegracao;
+    int ended = 0;
+    bool holdNext = false;  // the timer, re-armed as the cycle ended, waits until measured
+    QObject::connect(&frm, &TfrmIntegracao::CycleEnded, [&] {
+        ++ended;
+        if (holdNext) frm.tmrImpressao->stop();
+    });
+    const auto nextCycles = [&](int count) {
+        const int until = ended + count;
+        ASSERT_TRUE(ProcessEventsUntil([&] { return ended >= until && !frm.CycleRunning(); }, 120000))
+            << "cycle " << ended;
+    };
+    // Measured between two cycles: the last one ended, the next not started.
+    const auto measureAfterNextCycle = [&] {
+        holdNext = true;
+        nextCycles(1);
+        holdNext = false;
+        ProcessEventsUntil([] { return false; }, 200);  // what the cycle handed to the window
+        const Footprint footprint = Measured(bed);
+        frm.tmrImpressao->start();
+        return footprint;
+    };
+    nextCycles(1);
+    ASSERT_EQ(bed.Service.Records("moedas").size(), 2u);
+    frm.tmrImpressao->setInterval(1);
+    // The log at its line limit, as in a program that has run for a day: what it holds is then
+    // as large as it gets, and the figures below show anything else that grows.
+    {
+        MemoLog memo(*frm.memLog);
+        std::vector<std::string> lines(20000, std::string(80, 'x'));
+        memo.AddLines(lines);
+    }
+    nextCycles(19);
+    const Footprint before = measureAfterNextCycle();
+    Footprint middle;
+
+    const char* asked = std::getenv("QUORVEL_TRAY_CYCLES");  // fewer, to try the test out
+    const int Cycles = asked != nullptr ? std::atoi(asked) : 500;
+    Footprint after;
+    const auto start = std::chrono::steady_clock::now();
+    for (int cycle = 1; cycle <= Cycles; ++cycle) {
+        if (cycle % 10 == 0) {
+            bed.Database.Execute(
+                "UPDATE MOEDA SET MOE_DESCRICAO = 'Moeda " + std::to_string(cycle) +
+                "', QRV_MODIFICACAO = DATEADD(-1 SECOND TO CURRENT_TIMESTAMP) WHERE CODMOEDA = 1");
+            bed.Database.Execute(
+                "INSERT INTO MOEDA (CODMOEDA, MOE_DESCRICAO, MOE_TIPO, QRV_MODIFICACAO) VALUES (" +
+                std::to_string(100 + cycle) + ", 'Nova', 'D', DATEADD(-1 SECOND TO CURRENT_TIMESTAMP))");
+        }
+        if (cycle == 200) {
+            bed.Service.RejectAllData(true);
+            bed.Service.FailLogins(true);
+        }
+        if (cycle == 260) bed.Service.ResetFaults();
+        if (cycle == Cycles / 2) {
+            middle = measureAfterNextCycle();
+        } else if (cycle == Cycles) {
+            after = measureAfterNextCycle();
+        } else {
+            nextCycles(1);
+        }
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("before: %s\nafter %d cycles: %s\nafter %d cycles (%.0f s): %s\n", before.Text().c_str(),
+                Cycles / 2, middle.Text().c_str(), Cycles, seconds, after.Text().c_str());
+
+    // Every inserted row reached the service in the end, failing stretch or not.
+    EXPECT_EQ(bed.Service.Records("moedas").size(), 2u + Cycles / 10);
+    EXPECT_EQ(after.firebird, (std::vector<std::string>{"1", "0"}));
+    EXPECT_EQ(after.threads, before.threads);
+    EXPECT_EQ(after.descriptors, before.descriptors);
+    EXPECT_LT(after.rssKb, before.rssKb + before.rssKb / 10);
+}
+
+}  // namespace
+}  // namespace quorvel::app
