@@ -1,7 +1,6 @@
 #!/usr/bin/env bash
-# The tray program on a real desktop: a virtual X screen of 1280x900 with a window manager
-# (openbox), a system tray host (trayer) and a notification service (dunst) on a session bus of
-# its own, all started here and ended at the end. Driven as an operator would, with xdotool:
+# The tray program on a real desktop of its own (desktop_session.sh: 1280x900, openbox, trayer,
+# dunst), driven as an operator would, with xdotool:
 #   - a cycle that cannot run opens its "Aviso" box and sends one notification to dunst;
 #   - with that box open the tray menu opens; a left click shows the log window, the box stays
 #     in front of it; the menu opens over the log too, its first "Sair" closes the log, the second
@@ -15,66 +14,14 @@ set -euo pipefail
 program=$1
 sample=$2
 
-missing=()
-for tool in Xvfb openbox trayer dunst dunstctl xdotool xwininfo xprop dbus-daemon isql-fb; do
-  command -v "$tool" >/dev/null || missing+=("$tool")
-done
+source "$(dirname "$0")/desktop_session.sh"
+missing=($(missing_desktop_programs))
+command -v isql-fb >/dev/null || missing+=(isql-fb)
 if ((${#missing[@]} > 0)); then
   echo "SKIPPED: missing ${missing[*]} (scripts/setup installs them)"
   exit 77
 fi
-
-work=$(mktemp -d)
-started=()
-cleanup() {
-  local pid
-  for ((i = ${#started[@]} - 1; i >= 0; i--)); do
-    pid=${started[i]}
-    kill -TERM "$pid" 2>/dev/null || true
-  done
-  for pid in "${started[@]}"; do
-    for _ in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-  done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAILED: $*" >&2
-  exit 1
-}
-
-# Waits up to $1 seconds for the command after it to succeed.
-wait_for() {
-  local seconds=$1
-  shift
-  for _ in $(seq 1 $((seconds * 10))); do
-    if "$@" >/dev/null 2>&1; then return 0; fi
-    sleep 0.1
-  done
-  return 1
-}
-
-# --- the desktop
-Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-started+=($!)
-wait_for 10 test -s "$work/display" || fail "Xvfb did not start"
-export DISPLAY=:$(head -n 1 "$work/display")
-unset WAYLAND_DISPLAY QT_QPA_PLATFORM QT_SCALE_FACTOR
-
-dbus-daemon --session --fork --print-address=1 --print-pid=1 >"$work/bus"
-started+=("$(sed -n 2p "$work/bus")")
-export DBUS_SESSION_BUS_ADDRESS=$(sed -n 1p "$work/bus")
-
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
-started+=($!)
-wait_for 10 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || fail "openbox did not start"
-trayer --edge top --align right --widthtype request --height 32 --SetDockType true >"$work/trayer.log" 2>&1 &
-started+=($!)
-wait_for 10 xdotool search --class trayer || fail "trayer did not start"
-dunst >"$work/dunst.log" 2>&1 &
-started+=($!)
-wait_for 10 dunstctl is-paused || fail "dunst did not start"
+start_desktop
 
 notifications() {
   echo $(($(dunstctl count displayed) + $(dunstctl count waiting) + $(dunstctl count history)))
@@ -82,26 +29,7 @@ notifications() {
 
 # --- a program folder whose settings lack the service's address: each cycle stops at its check
 folder=$work/programa/
-mkdir -p "$folder"
-"$sample" --out "$folder/ERP.FDB" --size 2 --url "http://127.0.0.1:9" --login x --password y >/dev/null
-echo "UPDATE PAR_GERAL SET PARG_BALCORA_URL = ''; COMMIT;" |
-  isql-fb -q -user SYSDBA -password masterkey "$folder/ERP.FDB"
-cat >"$folder/database.ini" <<INI
-DriverName=Interbase
-Database=$folder/ERP.FDB
-RoleName=RoleName
-User_Name=SYSDBA
-Password=masterkey
-ServerCharSet=
-SQLDialect=3
-ErrorResourceFile=
-LocaleCode=0000
-BlobSize=-1
-CommitRetain=False
-WaitOnLocks=True
-Interbase TransIsolation=ReadCommited
-Trim Char=False
-INI
+make_folder_without_url "$folder" "$sample"
 
 QUORVEL_DIR=$folder "$program" >"$work/program.out" 2>&1 &
 pid=$!

@@ -2,6 +2,7 @@
 // the tray icon in each of its states beside its tooltip. Run by scripts/screenshots under Xvfb:
 //
 //   docs_screenshots <output folder>
+//   docs_screenshots --screen <file>    (the whole screen as it is, for the desktop pictures)
 //
 // The program runs for real on a fresh database against the stand-in service, as the window
 // tests run it; each picture is a grab of the program's own widgets. No tray host runs on Xvfb,
@@ -13,6 +14,7 @@
 #include <QMenu>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
 #include <QSystemTrayIcon>
 #include <QToolTip>
 #include <QWidget>
@@ -118,8 +120,12 @@ int Run(const std::string& folder) {
 }  // namespace quorvel::app
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--screen") {
+        quorvel::app::GuiApplication("xcb");
+        return quorvel::app::Save(QGuiApplication::primaryScreen()->grabWindow(0), argv[2]) ? 0 : 1;
+    }
     if (argc != 2) {
-        std::cerr << "usage: docs_screenshots <output folder>\n";
+        std::cerr << "usage: docs_screenshots <output folder> | --screen <file>\n";
         return 2;
     }
     quorvel::app::SetUpWindowedApplication(quorvel::app::GuiApplication("xcb"));

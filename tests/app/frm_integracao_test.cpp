@@ -454,6 +454,7 @@ TEST_F(FrmIntegracaoTest, FeedHandsAWorkersLinesToTheWindowInOrder) {
 
 TEST_F(FrmIntegracaoTest, HeadlessTrayRunsTheSameCycleWithTheLogOnItsStream) {
     ShellWindow checks(bed.Folder(), true);  // only for its data modules and recorded boxes
+    checks.journal->SetPauseSeconds(60);     // IntervaloMinutos=1
     std::ostringstream out;
     HeadlessTray tray(*checks.dmAcesso, *checks.dmIntegracao, checks.notices, *checks.journal, checks.stop,
                       out);
@@ -461,7 +462,9 @@ TEST_F(FrmIntegracaoTest, HeadlessTrayRunsTheSameCycleWithTheLogOnItsStream) {
     EXPECT_THAT(out.str(), HasSubstr(CycleStart));
     EXPECT_THAT(out.str(), HasSubstr("Qtde de Inserts.: 3\n"));
     EXPECT_TRUE(tray.tmrImpressao->isActive());
-    EXPECT_EQ(tray.tmrImpressao->interval(), 600000);
+    EXPECT_EQ(tray.tmrImpressao->interval(), 60000);
+    const CycleRecord record = ReadStatusFile(bed.File("status.json"));
+    EXPECT_EQ(record.NextCycleDue, record.End + 60);
     EXPECT_THAT(checks.presenter.boxes, IsEmpty());
     EXPECT_EQ(OnlyLogFile(bed.Folder()), out.str());
 }
