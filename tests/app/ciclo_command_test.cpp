@@ -269,206 +269,206 @@ TEST(CicloCommand, ARequestedStopIsRecordedAsAStop) {
     EXPECT_EQ(report.Verdict, StatusRecordErrors);
     EXPECT_THAT(report.Text, ::testing::StartsWith("WARNING: "));
     EXPECT_THAT(report.Text, ::testing::Not(HasSubstr("Next cycle due")));
-    // Separate runs share, through the state folder, what went out inside a window that an open
-    // transaction makes the next run read again.
-    TEST(CicloCommand, RunsRememberWhatWentOutInsideAWindowReadAgain) {
-        ShellTestBed bed;
-        ASSERT_EQ(RunCiclo(bed.Folder()).status, CicloClean);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1100));
-        test_support::ErpUser terminal(bed.Database);
-        terminal.Begin();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1100));
-        // The bed's connection keeps what its statements write: the row is stamped as the ERP would.
-        bed.Database.Execute(
-            "INSERT INTO MOEDA (CODMOEDA, MOE_DESCRICAO, QRV_MODIFICACAO) VALUES (901, 'DINHEIRO', "
-            "CURRENT_TIMESTAMP)");
-        std::this_thread::sleep_for(std::chrono::milliseconds(1100));
-        const auto moedas = [&bed] {
-            const auto requests = bed.Service.Requests();
-            return std::count_if(requests.begin(), requests.end(),
-                                 [](const auto& r) { return r.Path.rfind("/moedas", 0) == 0; });
-        };
+}
 
-        const auto antes = moedas();
-        const CommandRun primeira = RunCiclo(bed.Folder());
-        EXPECT_EQ(primeira.status, CicloClean) << primeira.err;
-        const auto enviadas = moedas();
-        EXPECT_EQ(enviadas, antes + 1) << "created at once";
-        EXPECT_TRUE(std::filesystem::exists(bed.Folder() + "linhas-entregues.txt"));
+// Separate runs share, through the state folder, what went out inside a window that an open
+// transaction makes the next run read again.
+TEST(CicloCommand, RunsRememberWhatWentOutInsideAWindowReadAgain) {
+    ShellTestBed bed;
+    ASSERT_EQ(RunCiclo(bed.Folder()).status, CicloClean);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    test_support::ErpUser terminal(bed.Database);
+    terminal.Begin();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    // The bed's connection keeps what its statements write: the row is stamped as the ERP would.
+    bed.Database.Execute(
+        "INSERT INTO MOEDA (CODMOEDA, MOE_DESCRICAO, QRV_MODIFICACAO) VALUES (901, 'DINHEIRO', "
+        "CURRENT_TIMESTAMP)");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    const auto moedas = [&bed] {
+        const auto requests = bed.Service.Requests();
+        return std::count_if(requests.begin(), requests.end(),
+                             [](const auto& r) { return r.Path.rfind("/moedas", 0) == 0; });
+    };
 
-        const CommandRun segunda = RunCiclo(bed.Folder());
-        EXPECT_EQ(segunda.status, CicloClean) << segunda.err;
-        EXPECT_EQ(moedas(), enviadas) << "read again, not sent again";
-        EXPECT_THAT(segunda.out, HasSubstr("MOEDA: 1 registro(s)"));
-        terminal.Rollback();
-    }
+    const auto antes = moedas();
+    const CommandRun primeira = RunCiclo(bed.Folder());
+    EXPECT_EQ(primeira.status, CicloClean) << primeira.err;
+    const auto enviadas = moedas();
+    EXPECT_EQ(enviadas, antes + 1) << "created at once";
+    EXPECT_TRUE(std::filesystem::exists(bed.Folder() + "linhas-entregues.txt"));
 
-    // The executable itself, on a program folder whose database.ini is missing or unusable: the
-    // connection message on standard error, then status 2 - never a crash.
-    TEST(CicloExecutable, UnusableDatabaseIniExitsTwo) {
-        struct Case {
-            const char* name;
-            const char* content;  // nullptr: no file at all
-        };
-        const Case cases[] = {
-            {"missing", nullptr},
-            {"empty", ""},
-            {"not a parameter list", "\x01\x02 lixo\nsem sentido"},
-            {"database file absent",
-             "DriverName=Interbase\r\nDatabase=/nao/existe/ERP.FDB\r\nUser_Name=SYSDBA\r\n"
-             "Password=masterkey\r\n"},
-        };
-        for (const auto& c : cases) {
-            SCOPED_TRACE(c.name);
-            test_support::TempDir folder;
-            if (c.content != nullptr) folder.WriteFile("database.ini", c.content);
-            const std::string command = "QUORVEL_DIR='" + folder.Folder() + "' '" QUORVEL_CICLO_EXE "' >'" +
-                                        folder.File("out.txt") + "' 2>'" + folder.File("err.txt") + "'";
-            const int raw = std::system(command.c_str());
-            ASSERT_TRUE(WIFEXITED(raw)) << "raw status " << raw;
-            EXPECT_EQ(WEXITSTATUS(raw), CicloNotRun);
-            const std::string err = test_support::ReadFile(folder.File("err.txt"));
-            EXPECT_THAT(err, ::testing::StartsWith(
-                                 "N\xC3\xA3o foi possivel conectar com a base de dados, verifique se o "
-                                 "caminho est\xC3\xA1 correto no arquivo: database.ini\n"));
-            EXPECT_THAT(test_support::ReadFile(folder.File("out.txt")), IsEmpty());
-        }
-    }
+    const CommandRun segunda = RunCiclo(bed.Folder());
+    EXPECT_EQ(segunda.status, CicloClean) << segunda.err;
+    EXPECT_EQ(moedas(), enviadas) << "read again, not sent again";
+    EXPECT_THAT(segunda.out, HasSubstr("MOEDA: 1 registro(s)"));
+    terminal.Rollback();
+}
 
-    // Every run leaves its record, read back by --status: a clean cycle, then a run whose database
-    // cannot be reached.
-    TEST(CicloExecutable, EachRunIsRecordedAndStatusJudgesTheLastOne) {
-        ShellTestBed bed;
-        const auto run = [&](const char* arguments) {
-            const std::string command = "QUORVEL_DIR='" + bed.Folder() + "' '" QUORVEL_CICLO_EXE "' " +
-                                        arguments + " >'" + bed.File("out.txt") + "' 2>'" +
-                                        bed.File("err.txt") + "'";
-            const int raw = std::system(command.c_str());
-            return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        };
-        EXPECT_EQ(run("--status"), 3);
-        EXPECT_THAT(test_support::ReadFile(bed.File("out.txt")),
-                    ::testing::StartsWith("UNKNOWN: no cycle on record"));
-
-        EXPECT_EQ(RunCiclo(bed.Folder()).status, CicloClean);  // in this process, which holds the database
-        EXPECT_EQ(run("--status"), 0);
-        EXPECT_THAT(test_support::ReadFile(bed.File("out.txt")),
-                    ::testing::StartsWith("OK: last cycle ended "));
-        EXPECT_THAT(test_support::ReadFile(bed.File("out.txt")), HasSubstr("  MOEDA: 2 sent, 0 failed\n"));
-
-        std::filesystem::remove(bed.File("database.ini"));
-        EXPECT_EQ(run(""), CicloNotRun);
-        EXPECT_EQ(run("--status"), 2);
-        // The cause, not what the missing connection brought about afterwards.
+// The executable itself, on a program folder whose database.ini is missing or unusable: the
+// connection message on standard error, then status 2 - never a crash.
+TEST(CicloExecutable, UnusableDatabaseIniExitsTwo) {
+    struct Case {
+        const char* name;
+        const char* content;  // nullptr: no file at all
+    };
+    const Case cases[] = {
+        {"missing", nullptr},
+        {"empty", ""},
+        {"not a parameter list", "\x01\x02 lixo\nsem sentido"},
+        {"database file absent",
+         "DriverName=Interbase\r\nDatabase=/nao/existe/ERP.FDB\r\nUser_Name=SYSDBA\r\n"
+         "Password=masterkey\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test_support::TempDir folder;
+        if (c.content != nullptr) folder.WriteFile("database.ini", c.content);
+        const std::string command = "QUORVEL_DIR='" + folder.Folder() + "' '" QUORVEL_CICLO_EXE "' >'" +
+                                    folder.File("out.txt") + "' 2>'" + folder.File("err.txt") + "'";
+        const int raw = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(raw)) << "raw status " << raw;
+        EXPECT_EQ(WEXITSTATUS(raw), CicloNotRun);
+        const std::string err = test_support::ReadFile(folder.File("err.txt"));
         EXPECT_THAT(
-            test_support::ReadFile(bed.File("out.txt")),
-            HasSubstr("Last error: N\xC3\xA3o foi possivel conectar com a base de dados, verifique se o "
-                      "caminho est\xC3\xA1 correto no arquivo: database.ini\nCannot open file "));
+            err, ::testing::StartsWith("N\xC3\xA3o foi possivel conectar com a base de dados, verifique se o "
+                                       "caminho est\xC3\xA1 correto no arquivo: database.ini\n"));
+        EXPECT_THAT(test_support::ReadFile(folder.File("out.txt")), IsEmpty());
     }
+}
 
-    // quorvel-ciclo on a sample database it alone opens, against the stand-in; `shell` comes before
-    // the command (variables, umask). The exit status, or -1.
-    int RunCicloExecutable(const test_support::SampleProgramFolder& folder, const std::string& shell,
-                           const std::string& arguments = "") {
-        const std::string command = "cd '" + folder.Folder() + "' && " + shell + " QUORVEL_DIR='" +
-                                    folder.Folder() + "' '" QUORVEL_CICLO_EXE "' " + arguments + " >>'" +
-                                    folder.File("out.txt") + "' 2>&1";
+// Every run leaves its record, read back by --status: a clean cycle, then a run whose database
+// cannot be reached.
+TEST(CicloExecutable, EachRunIsRecordedAndStatusJudgesTheLastOne) {
+    ShellTestBed bed;
+    const auto run = [&](const char* arguments) {
+        const std::string command = "QUORVEL_DIR='" + bed.Folder() + "' '" QUORVEL_CICLO_EXE "' " +
+                                    arguments + " >'" + bed.File("out.txt") + "' 2>'" + bed.File("err.txt") +
+                                    "'";
         const int raw = std::system(command.c_str());
         return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    };
+    EXPECT_EQ(run("--status"), 3);
+    EXPECT_THAT(test_support::ReadFile(bed.File("out.txt")),
+                ::testing::StartsWith("UNKNOWN: no cycle on record"));
+
+    EXPECT_EQ(RunCiclo(bed.Folder()).status, CicloClean);  // in this process, which holds the database
+    EXPECT_EQ(run("--status"), 0);
+    EXPECT_THAT(test_support::ReadFile(bed.File("out.txt")), ::testing::StartsWith("OK: last cycle ended "));
+    EXPECT_THAT(test_support::ReadFile(bed.File("out.txt")), HasSubstr("  MOEDA: 2 sent, 0 failed\n"));
+
+    std::filesystem::remove(bed.File("database.ini"));
+    EXPECT_EQ(run(""), CicloNotRun);
+    EXPECT_EQ(run("--status"), 2);
+    // The cause, not what the missing connection brought about afterwards.
+    EXPECT_THAT(test_support::ReadFile(bed.File("out.txt")),
+                HasSubstr("Last error: N\xC3\xA3o foi possivel conectar com a base de dados, verifique se o "
+                          "caminho est\xC3\xA1 correto no arquivo: database.ini\nCannot open file "));
+}
+
+// quorvel-ciclo on a sample database it alone opens, against the stand-in; `shell` comes before
+// the command (variables, umask). The exit status, or -1.
+int RunCicloExecutable(const test_support::SampleProgramFolder& folder, const std::string& shell,
+                       const std::string& arguments = "") {
+    const std::string command = "cd '" + folder.Folder() + "' && " + shell + " QUORVEL_DIR='" +
+                                folder.Folder() + "' '" QUORVEL_CICLO_EXE "' " + arguments + " >>'" +
+                                folder.File("out.txt") + "' 2>&1";
+    const int raw = std::system(command.c_str());
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+
+// Under the service manager each line carries its priority and the lines of each record stay in
+// the log file only; the journal still gets standard error, each line an error.
+TEST(CicloExecutable, OnTheJournalEveryLineHasItsPriorityAndRecordProgressStaysInTheLogFile) {
+    standin::StandinOptions options;
+    options.Accounts.push_back({"caixa@loja.example", "segredo"});
+    standin::BalcoraStandin service(options);
+    service.Start();
+    service.InjectStatus({.Method = "POST", .Resource = "moedas", .Status = 500});
+    const test_support::SampleProgramFolder folder(ERP_SAMPLE_EXE, 1, service.BaseUrl(), "caixa@loja.example",
+                                                   "segredo");
+    std::ofstream(folder.File("out.txt")).flush();
+    struct stat st {};
+    ASSERT_EQ(::stat(folder.File("out.txt").c_str(), &st), 0);
+    const std::string journal =
+        "JOURNAL_STREAM=" + std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+    EXPECT_EQ(RunCicloExecutable(folder, journal), CicloRecordErrors);
+    std::filesystem::rename(folder.File("database.ini"), folder.File("database.ini.x"));
+    EXPECT_EQ(RunCicloExecutable(folder, journal), CicloNotRun);
+
+    const std::string out = test_support::ReadFile(folder.File("out.txt"));
+    EXPECT_THAT(out, ::testing::ContainsRegex("(^|\n)<6>[0-9/: ]+ - Inicio da integra"));
+    EXPECT_THAT(out, ::testing::ContainsRegex("\n<3>[0-9/: ]+ - Erro: "));
+    EXPECT_THAT(out, HasSubstr("\n<3>N\xC3\xA3o foi possivel conectar com a base de dados"));
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_THAT(line, ::testing::MatchesRegex("<[346]>.*")) << out;
+    // A record's line bears the cycle's time after its own; a failed record's context line does not.
+    const std::string progress =
+        "[0-9/]+ [0-9:]+ - [0-9/]+ [0-9:]+ - Sicronizar: [0-9/]+ -- inserir a tabela: ";
+    EXPECT_THAT(out, Not(::testing::ContainsRegex(progress)));
+    EXPECT_THAT(LogFileText(folder.Folder()), ::testing::ContainsRegex(progress + "MOEDA registro 2/"));
+    EXPECT_THAT(LogFileText(folder.Folder()), Not(HasSubstr("<6>")));
+}
+
+// Whatever the umask, what the program makes is its group's to write, and status.json every
+// user's to read: monitoring needs no access to database.ini's password.
+TEST(CicloExecutable, ItsFilesAreGroupWritableAndTheStatusIsReadableByOthers) {
+    standin::StandinOptions options;
+    options.Accounts.push_back({"caixa@loja.example", "segredo"});
+    standin::BalcoraStandin service(options);
+    service.Start();
+    const test_support::SampleProgramFolder folder(ERP_SAMPLE_EXE, 1, service.BaseUrl(), "caixa@loja.example",
+                                                   "segredo");
+    EXPECT_EQ(RunCicloExecutable(folder, "umask 0077 &&"), CicloClean)
+        << test_support::ReadFile(folder.File("out.txt"));
+    namespace fs = std::filesystem;
+    EXPECT_EQ(fs::status(folder.File("status.json")).permissions(), fs::perms(0664));
+    EXPECT_EQ(fs::status(folder.File("logs")).permissions() & fs::perms(0770), fs::perms(0770));
+    EXPECT_EQ(fs::status(folder.File("downloads")).permissions() & fs::perms(0770), fs::perms(0770));
+    for (const auto& entry : fs::directory_iterator(folder.File("logs")))
+        EXPECT_EQ(entry.status().permissions() & fs::perms(0666), fs::perms(0660)) << entry.path();
+
+    if (::geteuid() != 0) return;  // the rest needs another user to read as
+    fs::permissions(folder.Folder(), fs::perms(0711));
+    fs::permissions(folder.File("database.ini"), fs::perms(0600));
+    EXPECT_EQ(RunCicloExecutable(folder, "", "--status"), 0);  // as root
+    std::ofstream(folder.File("out.txt"), std::ios::trunc).flush();
+    fs::permissions(folder.File("out.txt"), fs::perms(0666));
+    EXPECT_EQ(RunCicloExecutable(folder, "runuser -u nobody -- env", "--status"), 0)
+        << test_support::ReadFile(folder.File("out.txt"));
+    EXPECT_THAT(test_support::ReadFile(folder.File("out.txt")),
+                ::testing::StartsWith("OK: last cycle ended"));
+}
+
+// The command line is read before anything else: neither option needs a program folder.
+TEST(CicloExecutable, HelpAndVersionPrintAndExitZeroAndAWrongOptionExitsTwo) {
+    struct Case {
+        const char* arguments;
+        int status;
+        const char* out;
+        const char* err;
+    };
+    const Case cases[] = {
+        {"--version", CicloClean, "quorvel-ciclo " QUORVEL_VERSION "\n", ""},
+        {"--help", CicloClean, "Usage: quorvel-ciclo [OPTION]...\n", ""},
+        {"--bogus", CicloNotRun, "",
+         "quorvel-ciclo: unknown option '--bogus'\nTry 'quorvel-ciclo --help'.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        test_support::TempDir folder;
+        const std::string command = "QUORVEL_DIR='" + folder.Folder() + "' '" QUORVEL_CICLO_EXE "' " +
+                                    c.arguments + " >'" + folder.File("out.txt") + "' 2>'" +
+                                    folder.File("err.txt") + "'";
+        const int raw = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(raw)) << "raw status " << raw;
+        EXPECT_EQ(WEXITSTATUS(raw), c.status);
+        EXPECT_THAT(test_support::ReadFile(folder.File("out.txt")), ::testing::StartsWith(c.out));
+        EXPECT_EQ(test_support::ReadFile(folder.File("err.txt")), c.err);
+        EXPECT_FALSE(std::filesystem::exists(folder.File("downloads")));
     }
-
-    // Under the service manager each line carries its priority and the lines of each record stay in
-    // the log file only; the journal still gets standard error, each line an error.
-    TEST(CicloExecutable, OnTheJournalEveryLineHasItsPriorityAndRecordProgressStaysInTheLogFile) {
-        standin::StandinOptions options;
-        options.Accounts.push_back({"caixa@loja.example", "segredo"});
-        standin::BalcoraStandin service(options);
-        service.Start();
-        service.InjectStatus({.Method = "POST", .Resource = "moedas", .Status = 500});
-        const test_support::SampleProgramFolder folder(ERP_SAMPLE_EXE, 1, service.BaseUrl(),
-                                                       "caixa@loja.example", "segredo");
-        std::ofstream(folder.File("out.txt")).flush();
-        struct stat st {};
-        ASSERT_EQ(::stat(folder.File("out.txt").c_str(), &st), 0);
-        const std::string journal =
-            "JOURNAL_STREAM=" + std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
-        EXPECT_EQ(RunCicloExecutable(folder, journal), CicloRecordErrors);
-        std::filesystem::rename(folder.File("database.ini"), folder.File("database.ini.x"));
-        EXPECT_EQ(RunCicloExecutable(folder, journal), CicloNotRun);
-
-        const std::string out = test_support::ReadFile(folder.File("out.txt"));
-        EXPECT_THAT(out, ::testing::ContainsRegex("(^|\n)<6>[0-9/: ]+ - Inicio da integra"));
-        EXPECT_THAT(out, ::testing::ContainsRegex("\n<3>[0-9/: ]+ - Erro: "));
-        EXPECT_THAT(out, HasSubstr("\n<3>N\xC3\xA3o foi possivel conectar com a base de dados"));
-        std::istringstream lines(out);
-        for (std::string line; std::getline(lines, line);)
-            EXPECT_THAT(line, ::testing::MatchesRegex("<[346]>.*")) << out;
-        // A record's line bears the cycle's time after its own; a failed record's context line does not.
-        const std::string progress =
-            "[0-9/]+ [0-9:]+ - [0-9/]+ [0-9:]+ - Sicronizar: [0-9/]+ -- inserir a tabela: ";
-        EXPECT_THAT(out, Not(::testing::ContainsRegex(progress)));
-        EXPECT_THAT(LogFileText(folder.Folder()), ::testing::ContainsRegex(progress + "MOEDA registro 2/"));
-        EXPECT_THAT(LogFileText(folder.Folder()), Not(HasSubstr("<6>")));
-    }
-
-    // Whatever the umask, what the program makes is its group's to write, and status.json every
-    // user's to read: monitoring needs no access to database.ini's password.
-    TEST(CicloExecutable, ItsFilesAreGroupWritableAndTheStatusIsReadableByOthers) {
-        standin::StandinOptions options;
-        options.Accounts.push_back({"caixa@loja.example", "segredo"});
-        standin::BalcoraStandin service(options);
-        service.Start();
-        const test_support::SampleProgramFolder folder(ERP_SAMPLE_EXE, 1, service.BaseUrl(),
-                                                       "caixa@loja.example", "segredo");
-        EXPECT_EQ(RunCicloExecutable(folder, "umask 0077 &&"), CicloClean)
-            << test_support::ReadFile(folder.File("out.txt"));
-        namespace fs = std::filesystem;
-        EXPECT_EQ(fs::status(folder.File("status.json")).permissions(), fs::perms(0664));
-        EXPECT_EQ(fs::status(folder.File("logs")).permissions() & fs::perms(0770), fs::perms(0770));
-        EXPECT_EQ(fs::status(folder.File("downloads")).permissions() & fs::perms(0770), fs::perms(0770));
-        for (const auto& entry : fs::directory_iterator(folder.File("logs")))
-            EXPECT_EQ(entry.status().permissions() & fs::perms(0666), fs::perms(0660)) << entry.path();
-
-        if (::geteuid() != 0) return;  // the rest needs another user to read as
-        fs::permissions(folder.Folder(), fs::perms(0711));
-        fs::permissions(folder.File("database.ini"), fs::perms(0600));
-        EXPECT_EQ(RunCicloExecutable(folder, "", "--status"), 0);  // as root
-        std::ofstream(folder.File("out.txt"), std::ios::trunc).flush();
-        fs::permissions(folder.File("out.txt"), fs::perms(0666));
-        EXPECT_EQ(RunCicloExecutable(folder, "runuser -u nobody -- env", "--status"), 0)
-            << test_support::ReadFile(folder.File("out.txt"));
-        EXPECT_THAT(test_support::ReadFile(folder.File("out.txt")),
-                    ::testing::StartsWith("OK: last cycle ended"));
-    }
-
-    // The command line is read before anything else: neither option needs a program folder.
-    TEST(CicloExecutable, HelpAndVersionPrintAndExitZeroAndAWrongOptionExitsTwo) {
-        struct Case {
-            const char* arguments;
-            int status;
-            const char* out;
-            const char* err;
-        };
-        const Case cases[] = {
-            {"--version", CicloClean, "quorvel-ciclo " QUORVEL_VERSION "\n", ""},
-            {"--help", CicloClean, "Usage: quorvel-ciclo [OPTION]...\n", ""},
-            {"--bogus", CicloNotRun, "",
-             "quorvel-ciclo: unknown option '--bogus'\nTry 'quorvel-ciclo --help'.\n"},
-        };
-        for (const Case& c : cases) {
-            SCOPED_TRACE(c.arguments);
-            test_support::TempDir folder;
-            const std::string command = "QUORVEL_DIR='" + folder.Folder() + "' '" QUORVEL_CICLO_EXE "' " +
-                                        c.arguments + " >'" + folder.File("out.txt") + "' 2>'" +
-                                        folder.File("err.txt") + "'";
-            const int raw = std::system(command.c_str());
-            ASSERT_TRUE(WIFEXITED(raw)) << "raw status " << raw;
-            EXPECT_EQ(WEXITSTATUS(raw), c.status);
-            EXPECT_THAT(test_support::ReadFile(folder.File("out.txt")), ::testing::StartsWith(c.out));
-            EXPECT_EQ(test_support::ReadFile(folder.File("err.txt")), c.err);
-            EXPECT_FALSE(std::filesystem::exists(folder.File("downloads")));
-        }
-    }
+}
 
 }  // namespace
 }  // namespace quorvel::app
