@@ -89,6 +89,9 @@ CicloStatus CycleJournal::RunCycle(data::TdmAcesso& dmAcesso, integration::TdmIn
         for (const auto& tabela : dmIntegracao.QtdePorTabela)
             record.Tables.push_back({tabela.Tabela, tabela.Enviados, tabela.Erros});
     }
+    // Named by the cycle's start, so also when what followed ended it.
+    for (const integration::CriacaoPendente& criacao : dmIntegracao.DuplicidadesPossiveis())
+        record.PossibleDuplicates.push_back({criacao.Tabela, criacao.Chave, criacao.EnviadaEm});
     if (ended.empty()) ended = boxes_.Last();
     if (ended.empty()) ended = watch.Last();
     record.LastError = DisplayText(ended);
@@ -108,6 +111,13 @@ void CycleJournal::RecordNotRun(std::int64_t start, const std::string& error) {
 void CycleJournal::Record(CycleRecord record) {
     record.End = clock_();
     record.NextCycleDue = record.End + CyclePauseSeconds;
+    try {
+        auto unacknowledged = ReadStatusFile(statusPath_).PossibleDuplicates;
+        record.PossibleDuplicates.insert(record.PossibleDuplicates.begin(), unacknowledged.begin(),
+                                         unacknowledged.end());
+    } catch (const common::Exception&) {
+        // No status yet, or one that cannot be read: it held none that could be carried.
+    }
     lastRecord_ = record;
     try {
         WriteStatusFile(statusPath_, record);

@@ -63,6 +63,7 @@ int RunProgram(QCoreApplication& application, app::MessageBoxPresenter& presente
         app::TerminationNotifier termination(stop);
         integration::TdmIntegracao dmIntegracao(dmAcesso, catalogue::Catalogo());
         dmIntegracao.RequisicoesSimultaneas = settings.RequisicoesSimultaneas;
+        dmIntegracao.DiarioCriacoes = folders.State + app::CreationJournalFileName;
         // A start-up that asked to end (a database reserved to another edition) runs no cycle:
         // no front is made, and the loop only ends the process.
         if (notices.TerminationRequested()) {

@@ -50,6 +50,11 @@ void WriteStatusFile(const std::string& path, const CycleRecord& record) {
     json tables = json::array();
     for (const CycleRecord::Table& table : record.Tables)
         tables.push_back({{"table", table.Name}, {"sent", table.Sent}, {"failed", table.Failed}});
+    json duplicates = json::array();
+    for (const CycleRecord::PossibleDuplicate& duplicate : record.PossibleDuplicates)
+        duplicates.push_back({{"table", duplicate.Table},
+                              {"key", duplicate.Key},
+                              {"interrupted", UtcText(duplicate.Interrupted)}});
     const json document = {
         {"start", UtcText(record.Start)},
         {"end", UtcText(record.End)},
@@ -60,6 +65,7 @@ void WriteStatusFile(const std::string& path, const CycleRecord& record) {
         {"tables", tables},
         {"lastError", record.LastError},
         {"nextCycleDue", UtcText(record.NextCycleDue)},
+        {"possibleDuplicates", duplicates},
     };
     // Invalid UTF-8 is replaced, so a stray byte in an error text never loses the whole record.
     const std::string text = document.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
@@ -85,12 +91,36 @@ CycleRecord ReadStatusFile(const std::string& path) {
                                      table.at("failed").get<std::int32_t>()});
         record.LastError = document.at("lastError").get<std::string>();
         record.NextCycleDue = UtcSeconds(document.at("nextCycleDue").get<std::string>());
+        // Absent from the files of earlier versions.
+        if (document.contains("possibleDuplicates")) {
+            for (const json& duplicate : document.at("possibleDuplicates"))
+                record.PossibleDuplicates.push_back(
+                    {duplicate.at("table").get<std::string>(), duplicate.at("key").get<std::int32_t>(),
+                     UtcSeconds(duplicate.at("interrupted").get<std::string>())});
+        }
         return record;
     } catch (const json::exception& error) {
         throw common::Exception(path + " is not a status file: " + error.what());
     } catch (const common::Exception& error) {
         throw common::Exception(path + " is not a status file: " + error.Message());
     }
+}
+
+std::vector<CycleRecord::PossibleDuplicate> AcknowledgePossibleDuplicates(const std::string& path) {
+    CycleRecord record = ReadStatusFile(path);
+    std::vector<CycleRecord::PossibleDuplicate> acknowledged = std::move(record.PossibleDuplicates);
+    record.PossibleDuplicates.clear();
+    if (!acknowledged.empty()) WriteStatusFile(path, record);
+    return acknowledged;
+}
+
+std::string AcknowledgementText(const std::vector<CycleRecord::PossibleDuplicate>& acknowledged) {
+    if (acknowledged.empty()) return "No possible duplicate to acknowledge.\n";
+    std::string text = "Acknowledged " + std::to_string(acknowledged.size()) + " possible duplicate(s):\n";
+    for (const CycleRecord::PossibleDuplicate& duplicate : acknowledged)
+        text += "  " + duplicate.Table + " " + std::to_string(duplicate.Key) + " (interrupted " +
+                UtcText(duplicate.Interrupted) + ")\n";
+    return text;
 }
 
 StatusReport ReportStatus(const std::string& path, std::int64_t now) {
@@ -112,10 +142,17 @@ StatusReport ReportStatus(const std::string& path, std::int64_t now) {
         verdict = StatusRecordErrors;
         word = "WARNING";
     }
+    // Records the service may hold twice call for a person's look, however clean the cycles.
+    if (verdict == StatusOk && !record.PossibleDuplicates.empty()) {
+        verdict = StatusRecordErrors;
+        word = "WARNING";
+    }
     std::ostringstream text;
     text << word << ": last cycle ended " << UtcText(record.End) << ", "
          << ExitStatusMeaning(record.ExitStatus) << " (exit status " << record.ExitStatus << ")";
     if (verdict == StatusStale) text << "; no cycle for more than " << StaleAfterSeconds / 60 << " minutes";
+    if (!record.PossibleDuplicates.empty())
+        text << "; " << record.PossibleDuplicates.size() << " possible duplicate(s) at the service";
     text << "\n";
     text << "Started: " << UtcText(record.Start) << "\n"
          << "Ended: " << UtcText(record.End) << "\n"
@@ -127,6 +164,13 @@ StatusReport ReportStatus(const std::string& path, std::int64_t now) {
             text << "  " << table.Name << ": " << table.Sent << " sent, " << table.Failed << " failed\n";
     }
     if (!record.LastError.empty()) text << "Last error: " << record.LastError << "\n";
+    if (!record.PossibleDuplicates.empty()) {
+        text << "Possible duplicates at the service (an interrupted send; acknowledge with "
+                "quorvel-ciclo --reconhecer):\n";
+        for (const CycleRecord::PossibleDuplicate& duplicate : record.PossibleDuplicates)
+            text << "  " << duplicate.Table << " " << duplicate.Key << " (interrupted "
+                 << UtcText(duplicate.Interrupted) << ")\n";
+    }
     return {verdict, text.str()};
 }
 

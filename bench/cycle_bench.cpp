@@ -3,14 +3,16 @@
 // second one (nothing changed). Prints records, seconds and records per second of each.
 //
 //   cycle-bench [--size N] [--https] [--without-sales] [--delay-ms D] [--in-flight N[,N...]]
+//               [--without-journal]
 //
 // --without-sales drops the sales documents, so that the first cycle sends the N persons, the
 // N products and the reference rows; forced writes are off then, as a bulk synchronisation
 // would be measured on a fast disk. --delay-ms holds every answer of the service back D ms (a
 // distant service). --in-flight runs the cycles once for each number of requests in flight, on
 // the same sample copied afresh, and prints how many times faster each first cycle was than the
-// first one of the list. Run it as a whole process side by side with another build or option to
-// compare.
+// first one of the list. --without-journal runs the cycles without the journal of creations in
+// flight that the programs keep in their state folder. Run it as a whole process side by side with another
+// build or option to compare.
 
 #include <chrono>
 #include <cstdio>
@@ -42,6 +44,7 @@ struct Options {
     bool withoutSales = false;
     int delayMs = 0;
     std::vector<int> inFlight{1};
+    bool withoutJournal = false;
 };
 
 std::vector<int> InFlightList(const std::string& text) {
@@ -62,6 +65,8 @@ Options Parse(int argc, char** argv) {
         const std::string a = argv[i];
         if (a == "--https") {
             o.https = true;
+        } else if (a == "--without-journal") {
+            o.withoutJournal = true;
         } else if (a == "--without-sales") {
             o.withoutSales = true;
         } else if (a == "--size" && i + 1 < argc) {
@@ -73,7 +78,7 @@ Options Parse(int argc, char** argv) {
         } else {
             throw std::invalid_argument(
                 "usage: cycle-bench [--size N] [--https] [--without-sales] [--delay-ms D] [--in-flight "
-                "N[,N...]]");
+                "N[,N...]] [--without-journal]");
         }
     }
     return o;
@@ -109,11 +114,12 @@ void DropSales(const std::string& database) {
 }
 
 // Both cycles on the sample as it is now; the first cycle's seconds.
-double RunCycles(const std::string& folder, int inFlight) {
+double RunCycles(const std::string& folder, int inFlight, bool withJournal) {
     test_support::RecordingNotices notices;
     data::TdmAcesso dmAcesso(folder, notices);
     integration::TdmIntegracao dmIntegracao(dmAcesso, catalogue::Catalogo());
     dmIntegracao.RequisicoesSimultaneas = inFlight;
+    if (withJournal) dmIntegracao.DiarioCriacoes = folder + "creations-in-flight.txt";
     test_support::RecordingLog log;
     std::string token;
     dmAcesso.RequestSessionToken(dmAcesso.ParGeral(data::ParGeralUrl), dmAcesso.ParGeral(data::ParGeralLogin),
@@ -156,10 +162,10 @@ int main(int argc, char** argv) try {
         if (i > 0)
             std::filesystem::copy_file(pristine, folder.DatabaseFile(),
                                        std::filesystem::copy_options::overwrite_existing);
-        std::printf("size %d%s, %d ms added per exchange, %d request(s) in flight\n", options.size,
+        std::printf("size %d%s, %d ms added per exchange, %d request(s) in flight%s\n", options.size,
                     options.withoutSales ? " without sales documents" : "", options.delayMs,
-                    options.inFlight[i]);
-        firsts.push_back(RunCycles(folder.Folder(), options.inFlight[i]));
+                    options.inFlight[i], options.withoutJournal ? ", without journal" : "");
+        firsts.push_back(RunCycles(folder.Folder(), options.inFlight[i], !options.withoutJournal));
     }
     for (std::size_t i = 1; i < firsts.size(); ++i)
         std::printf("first cycle, %d in flight against %d: %.2f times as fast\n", options.inFlight[i],

@@ -74,6 +74,7 @@ struct Connection::Impl {
     [[noreturn]] void Fail(const Firebird::FbException& error) const {
         const std::string text = fb::FormatStatus(error.getStatus());
         Trace("Error: " + text);
+        if (fb::HasCode(error.getStatus(), isc_no_priv)) throw PermissionDenied(text);
         throw DatabaseError(text);
     }
 

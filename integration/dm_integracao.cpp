@@ -92,6 +92,14 @@ void TdmIntegracao::ExecutarIntegracao(ProgressPanel& panel, LogSink& log, const
     falhas_.clear();
     // A cycle that lost the connection ended with the database's error; this one starts on a
     // new attachment.
+    if (reconectar_) {
+        reconectar_ = false;
+        try {
+            dmAcesso_.sqlCon.Close();
+        } catch (const common::Exception&) {
+            // Forgotten all the same: the next statement attaches anew.
+        }
+    }
     dmAcesso_.sqlCon.ReconnectIfLost();
     // Held until the last statement of the cycle has ended (declared before the slots' closer).
     CycleLock umCicloPorVez(dmAcesso_.sqlCon);
@@ -106,6 +114,7 @@ void TdmIntegracao::ExecutarIntegracao(ProgressPanel& panel, LogSink& log, const
 
     log.AddLine(LinhaLog(std::string(65, '*')));
     log.AddLine(LinhaLog("Inicio da integra\xE7\xE3o"));
+    RetomarCriacoes(log);
     AvisarSobreIndices(log);
     // What records the windows' end records this bound; the log keeps the cycle time.
     const common::DateTime fimJanela = FimDaJanela(dataCiclo, log);

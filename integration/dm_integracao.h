@@ -14,6 +14,7 @@
 #include "common/date_time.h"
 #include "data/dm_acesso.h"
 #include "data/rep_padrao_dm.h"
+#include "integration/creation_journal.h"
 #include "integration/cycle_stop.h"
 #include "integration/entity_descriptor.h"
 #include "integration/log_sink.h"
@@ -52,6 +53,14 @@ public:
     // of one at a time; only the order the requests reach the service may differ. A 429 or 503
     // answer halves the number for the rest of the pass.
     int RequisicoesSimultaneas = 1;
+
+    // Where the journal of creations in flight is kept (creation_journal.h): a file of the
+    // program's state folder. Empty keeps none: a kill between a creation's answer and its
+    // mapping row then makes the next cycle create that record again without a word.
+    std::string DiarioCriacoes;
+    // The creations an abrupt end left without their mapping, which the service may therefore hold
+    // twice, as the last cycle found and logged them (in the cycle's table order).
+    const std::vector<CriacaoPendente>& DuplicidadesPossiveis() const { return duplicidades_; }
 
     // An open transaction of another attachment holds the windows' upper bound at its start
     // for at most this long.
@@ -118,6 +127,9 @@ private:
         std::function<std::int32_t(rest::TRestClient& cliente, const LinhaLida& linha,
                                    const std::string& token)>
             troca;
+        // The row was read and its request may go out from now on; runs before it does. What
+        // this raises ends the pass.
+        std::function<void(const LinhaLida& linha)> aoLer;
         // Row n is next: its caption, and its log line where the pass writes one.
         std::function<void(int n)> aoIniciar;
         // The exchange went through; inside the row's protected send, so what this raises fails the row.
@@ -149,6 +161,21 @@ private:
     void MarcarParaReenvio(const EntityDescriptor& entidade, bool interrompivel, LogSink& log);
     std::set<std::int32_t> ChavesParaReenviar(const EntityDescriptor& entidade);
     void RenovarToken();
+    // Before the cycle's first pass: writes the mapping rows the database refused earlier, with
+    // the identifiers the service had answered, then names in the log the creations an abrupt
+    // end left unmapped. The journal is empty afterwards. Raises FalhaDoCiclo when the database
+    // still refuses a mapping row for want of a right.
+    void RetomarCriacoes(LogSink& log);
+    bool Mapeado(const std::string& tabela, std::int32_t chave);
+    // The insert pass's row goes into the journal before its request goes out.
+    void AnotarCriacao(const std::string& tabela, const data::Field& chave);
+    // The created record's mapping row. When the database refuses it, the identifier the
+    // service answered is kept in the journal, and a refusal for want of a right ends the cycle
+    // (FalhaDoCiclo). Once a row is stored, those kept earlier in the cycle are tried again.
+    void MapearCriacao(const std::string& tabela, std::int32_t chave, std::int32_t id);
+    void GravarMapeamentosGuardados();
+    // The insert pass is done with its rows: the journal keeps only the refused mapping rows.
+    void ConcluirCriacoesDoPasso();
     // Names in the log, once per module each, the indexes a cycle with nothing to send would
     // need and the database lacks, and those whose statistics are stale. The program never
     // creates indexes nor computes their statistics.
@@ -164,6 +191,12 @@ private:
     bool avisouSemMonitoramento_ = false;
     bool indicesVerificados_ = false;
     bool estatisticasAvisadas_ = false;
+    // The database refused a mapping row for want of a right. Rights granted later reach only
+    // the attachments made after the grant, so the next cycle starts on a new one.
+    bool reconectar_ = false;
+    std::unique_ptr<CreationJournal> diario_;     // while DiarioCriacoes names one
+    std::vector<CriacaoPendente> criacoesEmVoo_;  // in the journal and not yet mapped
+    std::vector<CriacaoPendente> duplicidades_;
     const CycleStop* parada_ = nullptr;                                  // set while ExecutarIntegracao runs
     std::vector<std::unique_ptr<rest::TRestClient>> clientesParalelos_;  // slots after the first
 };

@@ -35,9 +35,12 @@ void TdmIntegracao::SincronizarInclusoes(const EntityDescriptor& entidade, const
         log.AddLine(LinhaLog(DataHoraSistema(fim) + " - " + panel.Caption()));
         log.Repaint();
     };
+    passo.aoLer = [this, &entidade](const LinhaLida& linha) {
+        AnotarCriacao(entidade.Tabela, linha.Chave(entidade));
+    };
     passo.aoEnviar = [this, &entidade](const LinhaLida& linha, std::int32_t id) {
         // Committed on its own right after its creation, before the next request.
-        GravarIntegracao(entidade.Tabela, linha.Chave(entidade).AsInteger(), id);
+        MapearCriacao(entidade.Tabela, linha.Chave(entidade).AsInteger(), id);
         ++QtdeInserts;
     };
     passo.aoRenovar = [&log] {
@@ -55,7 +58,17 @@ void TdmIntegracao::SincronizarInclusoes(const EntityDescriptor& entidade, const
             log.AddLine(LinhaLog("Erro: " + r.mensagem));
         }
     };
-    EnviarLinhas(entidade, etapa, passo);
+    try {
+        EnviarLinhas(entidade, etapa, passo);
+    } catch (...) {
+        try {
+            ConcluirCriacoesDoPasso();
+        } catch (const common::Exception&) {
+            // The journal keeps more than it needs: the next cycle finds those rows mapped.
+        }
+        throw;
+    }
+    ConcluirCriacoesDoPasso();
 }
 
 }  // namespace quorvel::integration
