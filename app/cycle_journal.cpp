@@ -60,6 +60,14 @@ CicloStatus CycleJournal::RunCycle(data::TdmAcesso& dmAcesso, integration::TdmIn
     // Cleared here: a cycle stopped before it starts counting would leave the last cycle's tallies.
     dmIntegracao.QtdePorTabela.clear();
     ErrorLineWatch watch(log);
+    // On disk before the engine's journal forgets them: the cycle that names them may be killed too.
+    dmIntegracao.AoNomearDuplicidades = [this](const std::vector<integration::CriacaoPendente>& criacoes) {
+        RecordPossibleDuplicates(criacoes);
+    };
+    struct Release {
+        integration::TdmIntegracao& dm;
+        ~Release() { dm.AoNomearDuplicidades = nullptr; }
+    } release{dmIntegracao};
     std::exception_ptr failure;
     std::string ended;
     try {
@@ -89,15 +97,27 @@ CicloStatus CycleJournal::RunCycle(data::TdmAcesso& dmAcesso, integration::TdmIn
         for (const auto& tabela : dmIntegracao.QtdePorTabela)
             record.Tables.push_back({tabela.Tabela, tabela.Enviados, tabela.Erros});
     }
-    // Named by the cycle's start, so also when what followed ended it.
-    for (const integration::CriacaoPendente& criacao : dmIntegracao.DuplicidadesPossiveis())
-        record.PossibleDuplicates.push_back({criacao.Tabela, criacao.Chave, criacao.EnviadaEm});
     if (ended.empty()) ended = boxes_.Last();
     if (ended.empty()) ended = watch.Last();
     record.LastError = DisplayText(ended);
     Record(std::move(record));
     if (failure) std::rethrow_exception(failure);
     return status;
+}
+
+void CycleJournal::RecordPossibleDuplicates(const std::vector<integration::CriacaoPendente>& criacoes) {
+    CycleRecord record;
+    try {
+        record = ReadStatusFile(statusPath_);
+    } catch (const common::Exception&) {
+        // No record of the run the abrupt end cut short: it did not end as a cycle should.
+        record.Start = record.End = clock_();
+        record.ExitStatus = CicloNotRun;
+        record.NextCycleDue = record.End + CyclePauseSeconds;
+    }
+    for (const integration::CriacaoPendente& criacao : criacoes)
+        record.PossibleDuplicates.push_back({criacao.Tabela, criacao.Chave, criacao.EnviadaEm});
+    WriteStatusFile(statusPath_, record);
 }
 
 void CycleJournal::RecordNotRun(std::int64_t start, const std::string& error) {

@@ -58,6 +58,8 @@ public:
 
 private:
     void Record(CycleRecord record);
+    // Adds them to status.json at once. Raises common::Exception when it cannot be written.
+    void RecordPossibleDuplicates(const std::vector<integration::CriacaoPendente>& criacoes);
 
     const std::string statusPath_;
     DailyLogFile logFile_;

@@ -50,7 +50,6 @@ bool TdmIntegracao::Mapeado(const std::string& tabela, std::int32_t chave) {
 }
 
 void TdmIntegracao::RetomarCriacoes(LogSink& log) {
-    duplicidades_.clear();
     criacoesEmVoo_.clear();
     diario_.reset();
     if (DiarioCriacoes.empty()) return;
@@ -89,14 +88,16 @@ void TdmIntegracao::RetomarCriacoes(LogSink& log) {
         log.AddLine(LinhaLog("Mapeamento gravado do registro j\xE1 criado no Balcora: " + c.Tabela + " " +
                              std::to_string(c.Chave) + " (id " + std::to_string(*c.Id) + ")"));
     }
+    std::vector<CriacaoPendente> duplicidades;
     for (const CriacaoPendente& c : deixadas) {
         if (c.Id || Mapeado(c.Tabela, c.Chave)) continue;
         log.AddLine(LinhaLog("Poss\xEDvel duplicidade no Balcora: " + c.Tabela + " " +
                              std::to_string(c.Chave) + " (envio interrompido em " +
                              DataHoraSistema(HoraLocal(c.EnviadaEm)) + ")"));
-        duplicidades_.push_back(c);
+        duplicidades.push_back(c);
     }
     log.Repaint();
+    if (!duplicidades.empty() && AoNomearDuplicidades) AoNomearDuplicidades(duplicidades);
     diario_->Substituir({});
 }
 

@@ -58,9 +58,11 @@ public:
     // program's state folder. Empty keeps none: a kill between a creation's answer and its
     // mapping row then makes the next cycle create that record again without a word.
     std::string DiarioCriacoes;
-    // The creations an abrupt end left without their mapping, which the service may therefore hold
-    // twice, as the last cycle found and logged them (in the cycle's table order).
-    const std::vector<CriacaoPendente>& DuplicidadesPossiveis() const { return duplicidades_; }
+    // Handed the creations an abrupt end left without their mapping, which the service may
+    // therefore hold twice, once the cycle has logged them (in the cycle's table order) and before
+    // the journal forgets them: what keeps them for people must hold them durably on return. What
+    // it raises ends the cycle, and the next cycle names them again.
+    std::function<void(const std::vector<CriacaoPendente>&)> AoNomearDuplicidades;
 
     // An open transaction of another attachment holds the windows' upper bound at its start
     // for at most this long.
@@ -194,9 +196,8 @@ private:
     // The database refused a mapping row for want of a right. Rights granted later reach only
     // the attachments made after the grant, so the next cycle starts on a new one.
     bool reconectar_ = false;
-    std::unique_ptr<CreationJournal> diario_;     // while DiarioCriacoes names one
-    std::vector<CriacaoPendente> criacoesEmVoo_;  // in the journal and not yet mapped
-    std::vector<CriacaoPendente> duplicidades_;
+    std::unique_ptr<CreationJournal> diario_;                            // while DiarioCriacoes names one
+    std::vector<CriacaoPendente> criacoesEmVoo_;                         // in the journal and not yet mapped
     const CycleStop* parada_ = nullptr;                                  // set while ExecutarIntegracao runs
     std::vector<std::unique_ptr<rest::TRestClient>> clientesParalelos_;  // slots after the first
 };

@@ -28,6 +28,9 @@ protected:
     void Start() {
         f.Start();
         f.dmIntegracao->DiarioCriacoes = Journal();
+        f.dmIntegracao->AoNomearDuplicidades = [this](const std::vector<CriacaoPendente>& criacoes) {
+            named.insert(named.end(), criacoes.begin(), criacoes.end());
+        };
     }
     std::string Journal() const { return f.programFolder.File("creations-in-flight.txt"); }
     bool JournalExists() const { return ::access(Journal().c_str(), F_OK) == 0; }
@@ -51,6 +54,7 @@ protected:
     }
 
     SyncFixture f;
+    std::vector<CriacaoPendente> named;  // handed over by the cycles
 };
 
 std::string LocalTimeText(std::int64_t seconds) {
@@ -100,8 +104,8 @@ TEST_F(CreationsInFlight, EveryCreationIsJournaledBeforeItGoesOutAndTheJournalIs
         EXPECT_EQ(watch.unjournaled, 0);
         EXPECT_EQ(f.Mapping("MOEDA").size(), created);
         EXPECT_FALSE(JournalExists());
-        EXPECT_TRUE(f.dmIntegracao->DuplicidadesPossiveis().empty());
     }
+    EXPECT_TRUE(named.empty());
 }
 
 // An abrupt end between a creation's answer and its mapping row's commit leaves its line behind
@@ -125,15 +129,14 @@ TEST_F(CreationsInFlight, AJournalLeftByAnAbruptEndNamesTheCreationsLeftUnmapped
                                       LocalTimeText(1800000123) + ")",
                                   "Poss\xEDvel duplicidade no Balcora: MOEDA 3 (envio interrompido em " +
                                       LocalTimeText(1800000124) + ")"}));
-    EXPECT_EQ(f.dmIntegracao->DuplicidadesPossiveis(),
-              (std::vector<CriacaoPendente>{{"MOEDA", 2, 1800000123, std::nullopt},
-                                            {"MOEDA", 3, 1800000124, std::nullopt}}));
+    EXPECT_EQ(named, (std::vector<CriacaoPendente>{{"MOEDA", 2, 1800000123, std::nullopt},
+                                                   {"MOEDA", 3, 1800000124, std::nullopt}}));
     EXPECT_EQ(Posts("/moedas"), 2u);
     EXPECT_FALSE(JournalExists());
 
     f.RunCycle();
     EXPECT_TRUE(Lines("Poss\xEDvel").empty());
-    EXPECT_TRUE(f.dmIntegracao->DuplicidadesPossiveis().empty());
+    EXPECT_EQ(named.size(), 2u) << "named once";
 }
 
 // A stop lets the requests out finish and map; the rows read ahead never went out. Nothing is
