@@ -90,8 +90,6 @@ void TdmIntegracao::ExecutarIntegracao(ProgressPanel& panel, LogSink& log, const
     QtdeInserts = 0;
     QtdePorTabela.clear();
     falhas_.clear();
-    // A cycle that lost the connection ended with the database's error; this one starts on a
-    // new attachment.
     if (reconectar_) {
         reconectar_ = false;
         try {
@@ -100,6 +98,8 @@ void TdmIntegracao::ExecutarIntegracao(ProgressPanel& panel, LogSink& log, const
             // Forgotten all the same: the next statement attaches anew.
         }
     }
+    // A cycle that lost the connection ended with the database's error; this one starts on a
+    // new attachment.
     dmAcesso_.sqlCon.ReconnectIfLost();
     // Held until the last statement of the cycle has ended (declared before the slots' closer).
     CycleLock umCicloPorVez(dmAcesso_.sqlCon);

@@ -64,7 +64,8 @@ void TdmIntegracao::SincronizarInclusoes(const EntityDescriptor& entidade, const
         try {
             ConcluirCriacoesDoPasso();
         } catch (const common::Exception&) {
-            // The journal keeps more than it needs: the next cycle finds those rows mapped.
+            // The journal keeps more than it needs: the next cycle passes over the rows it finds
+            // mapped, and may name a row read ahead that never went out.
         }
         throw;
     }
