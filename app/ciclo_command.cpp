@@ -59,6 +59,7 @@ int RunCicloCommand(const ProgramFolders& folders, std::ostream& out, std::ostre
             dmIntegracao = std::make_unique<integration::TdmIntegracao>(*dmAcesso, catalogue::Catalogo());
             dmIntegracao->RequisicoesSimultaneas = settings.RequisicoesSimultaneas;
             ApplyWindowSettings(*dmIntegracao, settings, folders.State);
+            dmIntegracao->DiarioCriacoes = folders.State + CreationJournalFileName;
             // What the window's creation does first: the record as stored at this moment.
             dmAcesso->ReabrirParametroGeral();
         });

@@ -43,6 +43,16 @@ int main(int argc, char** argv) {
                 std::cout << "UNKNOWN: " << error.Message() << '\n';
                 return StatusStale;
             }
+        case CicloOptions::Action::Acknowledge:
+            try {
+                const auto acknowledged =
+                    AcknowledgePossibleDuplicates(FindProgramFolders().State + StatusFileName);
+                std::cout << AcknowledgementText(acknowledged);
+                return CicloClean;
+            } catch (const quorvel::common::Exception& error) {
+                std::cerr << "quorvel-ciclo: " << error.Message() << '\n';
+                return CicloNotRun;
+            }
         case CicloOptions::Action::DryRun:
         case CicloOptions::Action::Explain: {
             StreamPresenter presenter(std::cerr);

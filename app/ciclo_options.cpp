@@ -26,6 +26,9 @@ const Option Options[] = {
      [](CicloOptions& options, const char* const*) { options.Todo = CicloOptions::Action::Version; }, true},
     {"--status", "", 0, "report the last cycle for monitoring (see Status below) and exit",
      [](CicloOptions& options, const char* const*) { options.Todo = CicloOptions::Action::Status; }, true},
+    {"--reconhecer", "", 0, "acknowledge the possible duplicates at the service (see Status below) and exit",
+     [](CicloOptions& options, const char* const*) { options.Todo = CicloOptions::Action::Acknowledge; },
+     true},
     {"--dry-run", "", 0, "print what the next cycle would send, without sending or writing anything",
      [](CicloOptions& options, const char* const*) { options.Todo = CicloOptions::Action::DryRun; }, true},
     {"--explain", "TABLE KEY", 2, "print what the next cycle would do with one record, and why",
@@ -101,9 +104,14 @@ std::string CicloUsage() {
         "  0  OK: the last cycle was clean\n"
         "  1  WARNING: the last cycle ran and some records failed, it or a later one was skipped\n"
         "     (status 4), it was stopped on request, or a warning is on record (missing indexes,\n"
-        "     a log that cannot be written, ...)\n"
+        "     a log that cannot be written, ...), or records the service may hold twice are not yet\n"
+        "     acknowledged\n"
         "  2  CRITICAL: the last cycle could not run\n"
         "  3  UNKNOWN: no cycle ended in the last 30 minutes, or no status on record\n"
+        "A cycle after an abrupt end (a kill, a power cut) names in the log and in status.json the\n"
+        "records whose creation it interrupted, which the service may hold twice. --reconhecer\n"
+        "acknowledges them once checked at the service: exit 0, or 2 when status.json cannot be\n"
+        "read or written.\n"
         "\n"
         "Questions (--dry-run, --explain TABLE KEY): they only read the database (read-only\n"
         "transactions), log in to nothing and send nothing; the answer, in Portuguese like the log, goes\n"

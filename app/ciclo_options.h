@@ -12,10 +12,11 @@ struct CicloOptions {
         RunCycle,  // no action option: one cycle
         Help,
         Version,
-        Status,   // report the last cycle's status.json for monitoring
-        DryRun,   // what the next cycle would send, without sending or writing anything
-        Explain,  // what the next cycle would do with one record, and why
-        Verify,   // whether this installation is ready, changing nothing
+        Status,       // report the last cycle's status.json for monitoring
+        DryRun,       // what the next cycle would send, without sending or writing anything
+        Explain,      // what the next cycle would do with one record, and why
+        Verify,       // whether this installation is ready, changing nothing
+        Acknowledge,  // acknowledge the possible duplicates status.json names
     };
     Action Todo = Action::RunCycle;
     // --explain's table and key, as given.

@@ -81,6 +81,14 @@ CicloStatus CycleJournal::RunCycle(data::TdmAcesso& dmAcesso, integration::TdmIn
     // Cleared here: a cycle stopped before it starts counting would leave the last cycle's tallies.
     dmIntegracao.QtdePorTabela.clear();
     ErrorLineWatch watch(log, standingWarnings_);
+    // On disk before the engine's journal forgets them: the cycle that names them may be killed too.
+    dmIntegracao.AoNomearDuplicidades = [this](const std::vector<integration::CriacaoPendente>& criacoes) {
+        RecordPossibleDuplicates(criacoes);
+    };
+    struct Release {
+        integration::TdmIntegracao& dm;
+        ~Release() { dm.AoNomearDuplicidades = nullptr; }
+    } release{dmIntegracao};
     std::exception_ptr failure;
     std::string ended;
     try {
@@ -125,6 +133,21 @@ CicloStatus CycleJournal::RunCycle(data::TdmAcesso& dmAcesso, integration::TdmIn
     return status;
 }
 
+void CycleJournal::RecordPossibleDuplicates(const std::vector<integration::CriacaoPendente>& criacoes) {
+    CycleRecord record;
+    try {
+        record = ReadStatusFile(statusPath_);
+    } catch (const common::Exception&) {
+        // No record of the run the abrupt end cut short: it did not end as a cycle should.
+        record.Start = record.End = clock_();
+        record.ExitStatus = CicloNotRun;
+        record.NextCycleDue = record.End + CyclePauseSeconds;
+    }
+    for (const integration::CriacaoPendente& criacao : criacoes)
+        record.PossibleDuplicates.push_back({criacao.Tabela, criacao.Chave, criacao.EnviadaEm});
+    WriteStatusFile(statusPath_, record);
+}
+
 void CycleJournal::RecordNotRun(std::int64_t start, const std::string& error) {
     CycleRecord record;
     record.Start = start;
@@ -144,6 +167,13 @@ bool CycleJournal::Record(CycleRecord record) {
     }
     // A failure to write the last record is told by the next one that can be written.
     if (!statusFailure_.empty()) record.Warnings.push_back(statusFailure_);
+    try {
+        auto unacknowledged = ReadStatusFile(statusPath_).PossibleDuplicates;
+        record.PossibleDuplicates.insert(record.PossibleDuplicates.begin(), unacknowledged.begin(),
+                                         unacknowledged.end());
+    } catch (const common::Exception&) {
+        // No status yet, or one that cannot be read: it held none that could be carried.
+    }
     lastRecord_ = record;
     try {
         if (skip)

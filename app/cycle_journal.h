@@ -18,9 +18,13 @@
 
 namespace quorvel::app {
 
+// The engine's journal of creations in flight, in the state folder.
+inline constexpr const char* CreationJournalFileName = "creations-in-flight.txt";
+
 // What the programs keep of their cycles beyond the screen, in the state folder: the daily log
 // files (LogFile, which the caller puts beside its screen log) and status.json, replaced after every
-// cycle. Neither ever stops a cycle: a failure to write is reported once on errors.
+// cycle; the possible duplicates it holds are carried from record to record until acknowledged. Neither ever
+// stops a cycle: a failure to write is reported once on errors.
 class CycleJournal {
 public:
     // Seconds since the epoch, for the records' times.
@@ -65,6 +69,8 @@ public:
 private:
     // False when status.json could not be written.
     bool Record(CycleRecord record);
+    // Adds them to status.json at once. Raises common::Exception when it cannot be written.
+    void RecordPossibleDuplicates(const std::vector<integration::CriacaoPendente>& criacoes);
 
     const std::string stateFolder_;
     const std::string statusPath_;

@@ -86,6 +86,7 @@ int RunProgram(QCoreApplication& application, app::MessageBoxPresenter& presente
         integration::TdmIntegracao dmIntegracao(dmAcesso, catalogue::Catalogo());
         dmIntegracao.RequisicoesSimultaneas = settings.RequisicoesSimultaneas;
         app::ApplyWindowSettings(dmIntegracao, settings, folders.State);
+        dmIntegracao.DiarioCriacoes = folders.State + app::CreationJournalFileName;
         const auto front = makeFront(dmAcesso, dmIntegracao, notices, journal, stop);
         using Front = typename decltype(front)::element_type;
         QObject::connect(&termination, &app::TerminationNotifier::Signalled, front.get(),

@@ -62,6 +62,11 @@ void WriteDocument(const std::string& path, const CycleRecord& record) {
     json skipped = nullptr;
     if (record.SkippedEnd != 0)
         skipped = {{"start", UtcText(record.SkippedStart)}, {"end", UtcText(record.SkippedEnd)}};
+    json duplicates = json::array();
+    for (const CycleRecord::PossibleDuplicate& duplicate : record.PossibleDuplicates)
+        duplicates.push_back({{"table", duplicate.Table},
+                              {"key", duplicate.Key},
+                              {"interrupted", UtcText(duplicate.Interrupted)}});
     const json document = {
         {"start", UtcText(record.Start)},
         {"end", UtcText(record.End)},
@@ -76,6 +81,7 @@ void WriteDocument(const std::string& path, const CycleRecord& record) {
         {"warnings", record.Warnings},
         {"stopped", record.Stopped},
         {"skipped", skipped},
+        {"possibleDuplicates", duplicates},
     };
     // Invalid UTF-8 is replaced, so a stray byte in an error text never loses the whole record.
     const std::string text = document.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
@@ -161,12 +167,35 @@ CycleRecord ReadStatusFile(const std::string& path) {
             record.SkippedStart = UtcSeconds(document["skipped"].at("start").get<std::string>());
             record.SkippedEnd = UtcSeconds(document["skipped"].at("end").get<std::string>());
         }
+        if (document.contains("possibleDuplicates")) {
+            for (const json& duplicate : document.at("possibleDuplicates"))
+                record.PossibleDuplicates.push_back(
+                    {duplicate.at("table").get<std::string>(), duplicate.at("key").get<std::int32_t>(),
+                     UtcSeconds(duplicate.at("interrupted").get<std::string>())});
+        }
         return record;
     } catch (const json::exception& error) {
         throw common::Exception(path + " is not a status file: " + error.what());
     } catch (const common::Exception& error) {
         throw common::Exception(path + " is not a status file: " + error.Message());
     }
+}
+
+std::vector<CycleRecord::PossibleDuplicate> AcknowledgePossibleDuplicates(const std::string& path) {
+    CycleRecord record = ReadStatusFile(path);
+    std::vector<CycleRecord::PossibleDuplicate> acknowledged = std::move(record.PossibleDuplicates);
+    record.PossibleDuplicates.clear();
+    if (!acknowledged.empty()) WriteStatusFile(path, record);
+    return acknowledged;
+}
+
+std::string AcknowledgementText(const std::vector<CycleRecord::PossibleDuplicate>& acknowledged) {
+    if (acknowledged.empty()) return "No possible duplicate to acknowledge.\n";
+    std::string text = "Acknowledged " + std::to_string(acknowledged.size()) + " possible duplicate(s):\n";
+    for (const CycleRecord::PossibleDuplicate& duplicate : acknowledged)
+        text += "  " + duplicate.Table + " " + std::to_string(duplicate.Key) + " (interrupted " +
+                UtcText(duplicate.Interrupted) + ")\n";
+    return text;
 }
 
 StatusReport ReportStatus(const std::string& path, std::int64_t now) {
@@ -192,6 +221,11 @@ StatusReport ReportStatus(const std::string& path, std::int64_t now) {
         verdict = StatusRecordErrors;
         word = "WARNING";
     }
+    // Records the service may hold twice call for a person's look, however clean the cycles.
+    if (verdict == StatusOk && !record.PossibleDuplicates.empty()) {
+        verdict = StatusRecordErrors;
+        word = "WARNING";
+    }
     std::ostringstream text;
     text << word << ": last cycle ended " << UtcText(record.End) << ", " << ExitStatusMeaning(record)
          << " (exit status " << record.ExitStatus << ")";
@@ -199,6 +233,8 @@ StatusReport ReportStatus(const std::string& path, std::int64_t now) {
         text << "; a later one was skipped at " << UtcText(record.SkippedEnd)
              << ", another instance was synchronising the database";
     if (verdict == StatusStale) text << "; no cycle for more than " << StaleAfterSeconds / 60 << " minutes";
+    if (!record.PossibleDuplicates.empty())
+        text << "; " << record.PossibleDuplicates.size() << " possible duplicate(s) at the service";
     text << "\n";
     text << "Started: " << UtcText(record.Start) << "\n"
          << "Ended: " << UtcText(record.End) << "\n";
@@ -211,6 +247,13 @@ StatusReport ReportStatus(const std::string& path, std::int64_t now) {
     }
     for (const std::string& warning : record.Warnings) text << "Warning: " << warning << "\n";
     if (!record.LastError.empty()) text << "Last error: " << record.LastError << "\n";
+    if (!record.PossibleDuplicates.empty()) {
+        text << "Possible duplicates at the service (an interrupted send; acknowledge with "
+                "quorvel-ciclo --reconhecer):\n";
+        for (const CycleRecord::PossibleDuplicate& duplicate : record.PossibleDuplicates)
+            text << "  " << duplicate.Table << " " << duplicate.Key << " (interrupted "
+                 << UtcText(duplicate.Interrupted) << ")\n";
+    }
     return {verdict, text.str()};
 }
 

@@ -36,6 +36,16 @@ struct CycleRecord {
     // the cycle above: a skip never replaces a cycle that ran. Both 0 when there is none.
     std::int64_t SkippedStart = 0;
     std::int64_t SkippedEnd = 0;
+    // Records the service may hold twice: creations an abrupt end interrupted, named by a cycle
+    // and not yet acknowledged (--reconhecer); they stay from record to record until then.
+    struct PossibleDuplicate {
+        std::string Table;
+        std::int32_t Key = 0;
+        std::int64_t Interrupted = 0;  // when the creation was about to go out
+
+        bool operator==(const PossibleDuplicate&) const = default;
+    };
+    std::vector<PossibleDuplicate> PossibleDuplicates;
 };
 
 // Replaces the file at path with the record, atomically: a reader sees the old file or the new
@@ -50,11 +60,18 @@ void RecordSkipInStatusFile(const std::string& path, const CycleRecord& skip);
 // Raises common::Exception when the file cannot be read or is not a status file.
 CycleRecord ReadStatusFile(const std::string& path);
 
+// Empties the status file's possible duplicates and returns those it held. Raises
+// common::Exception when the file cannot be read or written (it is then left as it was).
+std::vector<CycleRecord::PossibleDuplicate> AcknowledgePossibleDuplicates(const std::string& path);
+
+// What --reconhecer says of what it acknowledged, UTF-8, ending in a line break.
+std::string AcknowledgementText(const std::vector<CycleRecord::PossibleDuplicate>& acknowledged);
+
 // The --status verdict, as a monitoring plugin reports it.
 enum StatusVerdict : int {
     StatusOk = 0,  // the last cycle was clean
-    // the last cycle ran and some records failed, another instance's ran, a stop was requested, or
-    // a warning is on record
+    // the last cycle ran and some records failed, another instance's ran, a stop was requested, a
+    // warning is on record, or possible duplicates are unacknowledged
     StatusRecordErrors = 1,
     StatusNotRun = 2,  // the last cycle could not run
     StatusStale = 3,   // no cycle for longer than StaleAfterSeconds, or no readable status

@@ -4,6 +4,7 @@
 //
 //   cycle-bench [--size N] [--https] [--without-sales] [--delay-ms D] [--in-flight N[,N...]]
 //               [--open-hours H[,H...]]
+//               [--without-journal]
 //
 // --without-sales drops the sales documents, so that the first cycle sends the N persons, the
 // N products and the reference rows; forced writes are off then, as a bulk synchronisation
@@ -20,6 +21,9 @@
 // held back by such a transaction leave them; then one cycle runs and prints the rows it read, the
 // rows it passed over as delivered, the rows it sent and its time. The same follows without the
 // file (every row read is sent again). Forced writes are off then, as with --without-sales.
+//
+// --without-journal runs the cycles without the journal of creations in flight that the programs
+// keep in their state folder.
 
 #include <chrono>
 #include <cstdio>
@@ -54,6 +58,7 @@ struct Options {
     int delayMs = 0;
     std::vector<int> inFlight{1};
     std::vector<int> openHours;
+    bool withoutJournal = false;
 };
 
 std::vector<int> NumberList(const std::string& text, int least, int most, const char* option) {
@@ -76,6 +81,8 @@ Options Parse(int argc, char** argv) {
         const std::string a = argv[i];
         if (a == "--https") {
             o.https = true;
+        } else if (a == "--without-journal") {
+            o.withoutJournal = true;
         } else if (a == "--without-sales") {
             o.withoutSales = true;
         } else if (a == "--size" && i + 1 < argc) {
@@ -89,7 +96,7 @@ Options Parse(int argc, char** argv) {
         } else {
             throw std::invalid_argument(
                 "usage: cycle-bench [--size N] [--https] [--without-sales] [--delay-ms D] [--in-flight "
-                "N[,N...]] [--open-hours H[,H...]]");
+                "N[,N...]] [--open-hours H[,H...]] [--without-journal]");
         }
     }
     return o;
@@ -125,12 +132,13 @@ void DropSales(const std::string& database) {
 }
 
 // Both cycles on the sample as it is now; the first cycle's seconds.
-double RunCycles(const std::string& folder, int inFlight) {
+double RunCycles(const std::string& folder, int inFlight, bool withJournal) {
     test_support::RecordingNotices notices;
     data::TdmAcesso dmAcesso(folder, notices);
     integration::TdmIntegracao dmIntegracao(dmAcesso, catalogue::Catalogo());
     dmIntegracao.RequisicoesSimultaneas = inFlight;
     dmIntegracao.ArquivoLinhasEntregues = folder + "linhas-entregues.txt";
+    if (withJournal) dmIntegracao.DiarioCriacoes = folder + "creations-in-flight.txt";
     test_support::RecordingLog log;
     std::string token;
     dmAcesso.RequestSessionToken(dmAcesso.ParGeral(data::ParGeralUrl), dmAcesso.ParGeral(data::ParGeralLogin),
@@ -261,10 +269,10 @@ int main(int argc, char** argv) try {
         if (i > 0)
             std::filesystem::copy_file(pristine, folder.DatabaseFile(),
                                        std::filesystem::copy_options::overwrite_existing);
-        std::printf("size %d%s, %d ms added per exchange, %d request(s) in flight\n", options.size,
+        std::printf("size %d%s, %d ms added per exchange, %d request(s) in flight%s\n", options.size,
                     options.withoutSales ? " without sales documents" : "", options.delayMs,
-                    options.inFlight[i]);
-        firsts.push_back(RunCycles(folder.Folder(), options.inFlight[i]));
+                    options.inFlight[i], options.withoutJournal ? ", without journal" : "");
+        firsts.push_back(RunCycles(folder.Folder(), options.inFlight[i], !options.withoutJournal));
     }
     if (!options.openHours.empty())
         MeasureOpenTransactions(folder.Folder(), folder.DatabaseFile(), options.openHours);

@@ -27,4 +27,11 @@ public:
     using DatabaseError::DatabaseError;
 };
 
+// A statement the database user has no right to run ("no permission for INSERT access to TABLE
+// ..."): every later statement of its kind meets it too, until the right is granted.
+class PermissionDenied : public DatabaseError {
+public:
+    using DatabaseError::DatabaseError;
+};
+
 }  // namespace quorvel::data

@@ -48,6 +48,7 @@ DatabaseFailure FailureOf(Firebird::IStatus* status) {
 }  // namespace
 
 void RaiseDatabaseError(const Firebird::FbException& error) {
+    if (HasCode(error.getStatus(), isc_no_priv)) throw PermissionDenied(FormatStatus(error.getStatus()));
     throw DatabaseError(FormatStatus(error.getStatus()), FailureOf(error.getStatus()));
 }
 

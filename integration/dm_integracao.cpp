@@ -90,6 +90,14 @@ void TdmIntegracao::ExecutarIntegracao(ProgressPanel& panel, LogSink& log, const
     QtdeInserts = 0;
     QtdePorTabela.clear();
     falhas_.clear();
+    if (reconectar_) {
+        reconectar_ = false;
+        try {
+            dmAcesso_.sqlCon.Close();
+        } catch (const common::Exception&) {
+            // Forgotten all the same: the next statement attaches anew.
+        }
+    }
     // A cycle that lost the connection ended with the database's error; this one starts on a
     // new attachment.
     dmAcesso_.sqlCon.ReconnectIfLost();
@@ -106,6 +114,7 @@ void TdmIntegracao::ExecutarIntegracao(ProgressPanel& panel, LogSink& log, const
 
     log.AddLine(LinhaLog(std::string(65, '*')));
     log.AddLine(LinhaLog("Inicio da integra\xE7\xE3o"));
+    RetomarCriacoes(log);
     AvisarSobreIndices(log);
     // The selects read up to the cycle time; what the cycle records as the windows' end is this
     // bound, so that the next windows start where a transaction still open may yet commit rows.

@@ -14,6 +14,7 @@
 #include "common/date_time.h"
 #include "data/dm_acesso.h"
 #include "data/rep_padrao_dm.h"
+#include "integration/creation_journal.h"
 #include "integration/cycle_stop.h"
 #include "integration/delivered_rows.h"
 #include "integration/entity_descriptor.h"
@@ -63,6 +64,16 @@ public:
     // (see LinhasEntregues); read at the start of every cycle and replaced when it changes. Empty:
     // they are kept in this object only.
     std::string ArquivoLinhasEntregues;
+
+    // Where the journal of creations in flight is kept (creation_journal.h): a file of the
+    // program's state folder. Empty keeps none: a kill between a creation's answer and its
+    // mapping row then makes the next cycle create that record again without a word.
+    std::string DiarioCriacoes;
+    // Handed the creations an abrupt end left without their mapping, which the service may
+    // therefore hold twice, once the cycle has logged them (in the cycle's table order) and before
+    // the journal forgets them: what keeps them for people must hold them durably on return. What
+    // it raises ends the cycle, and the next cycle names them again.
+    std::function<void(const std::vector<CriacaoPendente>&)> AoNomearDuplicidades;
 
     // One cycle. Raises what ends it (database errors of the bookkeeping, the silent abort
     // of a failed re-login); record-level failures are counted and logged instead. A stop
@@ -133,6 +144,9 @@ private:
         std::function<std::int32_t(rest::TRestClient& cliente, const LinhaLida& linha,
                                    const std::string& token)>
             troca;
+        // The row was read and its request may go out from now on; runs before it does. What
+        // this raises ends the pass.
+        std::function<void(const LinhaLida& linha)> aoLer;
         // Row n is next: its caption, and its log line where the pass writes one.
         std::function<void(int n)> aoIniciar;
         // The exchange went through; inside the row's protected send, so what this raises fails the row.
@@ -166,6 +180,21 @@ private:
                            LogSink& log);
     std::set<std::int32_t> ChavesParaReenviar(const EntityDescriptor& entidade);
     void RenovarToken();
+    // Before the cycle's first pass: writes the mapping rows the database refused earlier, with
+    // the identifiers the service had answered, then names in the log the creations an abrupt
+    // end left unmapped. The journal is empty afterwards. Raises FalhaDoCiclo when the database
+    // still refuses a mapping row for want of a right.
+    void RetomarCriacoes(LogSink& log);
+    bool Mapeado(const std::string& tabela, std::int32_t chave);
+    // The insert pass's row goes into the journal before its request goes out.
+    void AnotarCriacao(const std::string& tabela, const data::Field& chave);
+    // The created record's mapping row. When the database refuses it, the identifier the
+    // service answered is kept in the journal, and a refusal for want of a right ends the cycle
+    // (FalhaDoCiclo). Once a row is stored, those kept earlier in the cycle are tried again.
+    void MapearCriacao(const std::string& tabela, std::int32_t chave, std::int32_t id);
+    void GravarMapeamentosGuardados();
+    // The insert pass is done with its rows: the journal keeps only the refused mapping rows.
+    void ConcluirCriacoesDoPasso();
     // Names in the log, once per module each, the indexes a cycle with nothing to send would
     // need and the database lacks, and those whose statistics are stale. The program never
     // creates indexes nor computes their statistics.
@@ -194,6 +223,11 @@ private:
     bool avisouSemMonitoramento_ = false;
     bool indicesVerificados_ = false;
     bool estatisticasAvisadas_ = false;
+    // The database refused a mapping row for want of a right. Rights granted later reach only
+    // the attachments made after the grant, so the next cycle starts on a new one.
+    bool reconectar_ = false;
+    std::unique_ptr<CreationJournal> diario_;                            // while DiarioCriacoes names one
+    std::vector<CriacaoPendente> criacoesEmVoo_;                         // in the journal and not yet mapped
     const CycleStop* parada_ = nullptr;                                  // set while ExecutarIntegracao runs
     std::vector<std::unique_ptr<rest::TRestClient>> clientesParalelos_;  // slots after the first
 };

@@ -41,9 +41,12 @@ void TdmIntegracao::SincronizarInclusoes(const EntityDescriptor& entidade, const
         log.AddLine(LinhaLog(DataHoraSistema(fim) + " - " + panel.Caption()));
         log.Repaint();
     };
+    passo.aoLer = [this, &entidade](const LinhaLida& linha) {
+        AnotarCriacao(entidade.Tabela, linha.Chave(entidade));
+    };
     passo.aoEnviar = [&, this](const LinhaLida& linha, std::int32_t id) {
         // Committed on its own right after its creation, before the next request.
-        GravarIntegracao(entidade.Tabela, linha.Chave(entidade).AsInteger(), id);
+        MapearCriacao(entidade.Tabela, linha.Chave(entidade).AsInteger(), id);
         ++QtdeInserts;
         LembrarEntrega(entidade.Tabela, id, linha, fim, fimGravado);
     };
@@ -62,7 +65,18 @@ void TdmIntegracao::SincronizarInclusoes(const EntityDescriptor& entidade, const
             log.AddLine(LinhaLog("Erro: " + r.mensagem));
         }
     };
-    EnviarLinhas(entidade, etapa, passo);
+    try {
+        EnviarLinhas(entidade, etapa, passo);
+    } catch (...) {
+        try {
+            ConcluirCriacoesDoPasso();
+        } catch (const common::Exception&) {
+            // The journal keeps more than it needs: the next cycle passes over the rows it finds
+            // mapped, and may name a row read ahead that never went out.
+        }
+        throw;
+    }
+    ConcluirCriacoesDoPasso();
 }
 
 }  // namespace quorvel::integration

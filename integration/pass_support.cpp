@@ -72,7 +72,10 @@ void TdmIntegracao::EnviarLinhas(const EntityDescriptor& entidade, const std::st
         linha.posto.envio.Iniciar(
             [&passo, &linha] { linha.id = passo.troca(linha.posto.cliente, linha.linha, linha.token); });
         proxima = LerProxima(linhas, entidade, passo.leitura, erroAvanco);
+        // While the request just started is on the wire.
+        if (proxima && passo.aoLer) passo.aoLer(*proxima);
     };
+    if (proxima && passo.aoLer) passo.aoLer(*proxima);
 
     try {
         for (;;) {

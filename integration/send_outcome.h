@@ -8,6 +8,13 @@
 
 namespace quorvel::integration {
 
+// A failure of one row that every further row would meet too: it ends the cycle instead of
+// failing the row, so that the cycle does not go on doing what it cannot finish.
+class FalhaDoCiclo : public common::Exception {
+public:
+    using common::Exception::Exception;
+};
+
 // How one protected send of a pass ended.
 struct ResultadoEnvio {
     bool ok = false;
@@ -21,7 +28,8 @@ struct ResultadoEnvio {
 };
 
 // Runs a send block and reports how it ended. Record-level failures become the result; the
-// silent abort (a failed re-login shows its notice first) is not a record failure and passes.
+// silent abort (a failed re-login shows its notice first) and FalhaDoCiclo are not record
+// failures and pass.
 template <typename Bloco>
 ResultadoEnvio ExecutarProtegido(Bloco&& bloco) {
     ResultadoEnvio r;
@@ -29,6 +37,8 @@ ResultadoEnvio ExecutarProtegido(Bloco&& bloco) {
         bloco();
         r.ok = true;
     } catch (const common::SilentAbort&) {
+        throw;
+    } catch (const FalhaDoCiclo&) {
         throw;
     } catch (const rest::EHTTPError& e) {
         r.erroHttp = true;

@@ -441,6 +441,48 @@ TEST(CicloExecutable, ItsFilesAreGroupWritableAndTheStatusIsReadableByOthers) {
                 ::testing::StartsWith("OK: last cycle ended"));
 }
 
+// A journal of creations in flight left behind by an abrupt end: the next cycle names the
+// creation in the log and in status.json, and --status warns from then on, cycle after cycle,
+// until --reconhecer acknowledges it.
+TEST(CicloExecutable, ACreationAnAbruptEndInterruptedIsNamedAndWarnedOfUntilAcknowledged) {
+    ShellTestBed bed;
+    const auto run = [&](const char* arguments) {
+        const std::string command = "QUORVEL_DIR='" + bed.Folder() + "' '" QUORVEL_CICLO_EXE "' " +
+                                    arguments + " >'" + bed.File("out.txt") + "' 2>'" + bed.File("err.txt") +
+                                    "'";
+        const int raw = std::system(command.c_str());
+        return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    };
+    // MOEDA 99 was about to go out (2026-12-13T09:00:00Z) when the process was killed.
+    bed.WriteFile("creations-in-flight.txt", "MOEDA\t99\t1797152400\n");
+    const CommandRun named = RunCiclo(bed.Folder());
+    EXPECT_EQ(named.status, CicloClean) << named.err;
+    EXPECT_THAT(named.out,
+                HasSubstr("Poss\xC3\xADvel duplicidade no Balcora: MOEDA 99 (envio interrompido em "));
+    EXPECT_FALSE(std::filesystem::exists(bed.File("creations-in-flight.txt")));
+
+    const std::string listed = "  MOEDA 99 (interrupted 2026-12-13T09:00:00Z)\n";
+    for (int cycle = 1; cycle <= 2; ++cycle) {
+        SCOPED_TRACE(cycle);
+        EXPECT_EQ(run("--status"), 1);
+        EXPECT_THAT(
+            test_support::ReadFile(bed.File("out.txt")),
+            ::testing::AllOf(::testing::StartsWith("WARNING: last cycle ended "),
+                             HasSubstr("clean (exit status 0); 1 possible duplicate(s) at the service\n"),
+                             HasSubstr(listed)));
+        const CommandRun next = RunCiclo(bed.Folder());
+        EXPECT_EQ(next.status, CicloClean) << next.err;
+        EXPECT_THAT(next.out, ::testing::Not(HasSubstr("duplicidade"))) << "named once";
+    }
+
+    EXPECT_EQ(run("--reconhecer"), 0);
+    EXPECT_EQ(test_support::ReadFile(bed.File("out.txt")),
+              "Acknowledged 1 possible duplicate(s):\n" + listed);
+    EXPECT_EQ(run("--status"), 0);
+    EXPECT_EQ(run("--reconhecer"), 0);
+    EXPECT_EQ(test_support::ReadFile(bed.File("out.txt")), "No possible duplicate to acknowledge.\n");
+}
+
 // The command line is read before anything else: neither option needs a program folder.
 TEST(CicloExecutable, HelpAndVersionPrintAndExitZeroAndAWrongOptionExitsTwo) {
     struct Case {

@@ -30,6 +30,7 @@ TEST(CicloOptions, EachOptionSelectsItsAction) {
         {{"--version"}, Action::Version},
         {{"--dry-run"}, Action::DryRun},
         {{"--explain", "PEDVENDA", "12"}, Action::Explain},
+        {{"--reconhecer"}, Action::Acknowledge},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.empty() ? "none" : c.args[0]);
@@ -72,6 +73,9 @@ TEST(CicloOptions, HelpListsEveryOptionAndTheExitStatuses) {
     EXPECT_THAT(usage,
                 ::testing::HasSubstr("  --version             print the program's version and exit\n"));
     EXPECT_THAT(usage, ::testing::HasSubstr("  2  the cycle could not run"));
+    EXPECT_THAT(usage,
+                ::testing::HasSubstr("\n  --reconhecer          acknowledge the possible duplicates at the "
+                                     "service (see Status below) and exit\n"));
     EXPECT_THAT(usage, ::testing::HasSubstr(
                            "\n  --explain TABLE KEY   print what the next cycle would do with one record, "
                            "and why\n"));

@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/status_file.h"
 #include "catalogue/catalogo.h"
 #include "catalogue/member_name.h"
 #include "data/connection.h"
@@ -193,6 +194,7 @@ struct SoakOutcome {
     int killed = 0;           // rounds the signal ended before the cycle's own end
     std::size_t serviceRecords = 0;
     std::size_t mappingRows = 0;
+    std::size_t named = 0;  // possible duplicates the cycles named (status.json keeps them all)
 };
 
 // The rounds, then clean cycles, then every check that holds whatever the signal. Between
@@ -268,6 +270,10 @@ SoakOutcome Soak(int signal) {
     EXPECT_THAT(
         shop.Query("SELECT TABELA, CODIGO FROM INTEGRACAO GROUP BY TABELA, CODIGO HAVING COUNT(*) > 1"),
         IsEmpty());
+    // Every record the service holds twice is among those the cycles named, table by table.
+    std::map<std::string, std::size_t> named;
+    for (const auto& duplicate : ReadStatusFile(shop.File("status.json")).PossibleDuplicates)
+        ++named[duplicate.Table];
     // Every mapping names a record the service holds.
     std::map<std::string, std::set<std::string>> mappedIds;
     for (const auto& row : shop.Query("SELECT TABELA, ID FROM INTEGRACAO")) mappedIds[row[0]].insert(row[1]);
@@ -276,8 +282,10 @@ SoakOutcome Soak(int signal) {
         for (const auto& id : mappedIds[entity.Tabela]) {
             EXPECT_EQ(records.count(std::stoi(id)), 1u) << entity.Tabela << " id " << id;
         }
+        EXPECT_LE(records.size(), mappedIds[entity.Tabela].size() + named[entity.Tabela]) << entity.Tabela;
         outcome.serviceRecords += records.size();
         outcome.mappingRows += mappedIds[entity.Tabela].size();
+        outcome.named += named[entity.Tabela];
     }
     // The last change of every product reached the service.
     const auto products = shop.Service().Records("produtos");
@@ -300,18 +308,22 @@ TEST(KillRestartSoak, SigtermAtRandomMomentsLosesAndDuplicatesNothing) {
     // The moments did fall inside cycles, most of them inside the passes.
     EXPECT_GE(outcome.stoppedInACycle, Rounds / 3);
     EXPECT_EQ(outcome.serviceRecords, outcome.mappingRows);
+    EXPECT_EQ(outcome.named, 0u) << "a stop names no possible duplicate";
 }
 
 // SIGKILL gives no chance to stop: nothing is lost all the same, and a record is created twice
 // only when the kill falls between the service's answer to its creation and the commit of its
-// mapping row; each such kill leaves one record the service holds unmapped.
+// mapping row; each such kill leaves one record the service holds unmapped, which the next cycle
+// names among at most two (the creation out and the row read ahead of it).
 TEST(KillRestartSoak, SigkillAtRandomMomentsLosesNothing) {
     const SoakOutcome outcome = Soak(SIGKILL);
     std::cout << "SIGKILL soak: " << outcome.killed << " of " << Rounds << " rounds killed, "
-              << outcome.serviceRecords - outcome.mappingRows << " record(s) created twice\n";
+              << outcome.serviceRecords - outcome.mappingRows << " record(s) created twice, " << outcome.named
+              << " named\n";
     EXPECT_GE(outcome.killed, Rounds / 3);
     EXPECT_GE(outcome.serviceRecords, outcome.mappingRows);
     EXPECT_LE(outcome.serviceRecords - outcome.mappingRows, static_cast<std::size_t>(outcome.killed));
+    EXPECT_LE(outcome.named, 2u * static_cast<std::size_t>(outcome.killed));
 }
 
 }  // namespace

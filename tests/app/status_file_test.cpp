@@ -251,6 +251,41 @@ TEST(StatusFile, ReportListsTheTablesThatMovedAndTheLastError) {
     EXPECT_THAT(text, HasSubstr("Next cycle due: 2026-12-13T09:10:00Z\n"));
 }
 
+// Possible duplicates turn a clean verdict into a warning, and never soften a worse one; a file
+// of an earlier version, without them, reads as holding none.
+TEST(StatusFile, PossibleDuplicatesWarnUntilAcknowledged) {
+    test_support::TempDir dir;
+    const std::string path = dir.File("status.json");
+    const std::vector<CycleRecord::PossibleDuplicate> duplicates{{"PESSOA", 12, End - 3600},
+                                                                 {"MOEDA", 3, End - 60}};
+    for (const int exitStatus : {0, 2}) {
+        SCOPED_TRACE(exitStatus);
+        CycleRecord record = SampleRecord(exitStatus);
+        record.PossibleDuplicates = duplicates;
+        WriteStatusFile(path, record);
+        EXPECT_EQ(ReadStatusFile(path).PossibleDuplicates, duplicates);
+        const StatusReport report = ReportStatus(path, End);
+        EXPECT_EQ(report.Verdict, exitStatus == 0 ? StatusRecordErrors : StatusNotRun);
+        EXPECT_THAT(report.Text, HasSubstr("; 2 possible duplicate(s) at the service\n"));
+        EXPECT_THAT(report.Text, HasSubstr("  PESSOA 12 (interrupted 2026-12-13T08:00:00Z)\n"
+                                           "  MOEDA 3 (interrupted 2026-12-13T08:59:00Z)\n"));
+    }
+
+    WriteStatusFile(path, SampleRecord(0));
+    std::string earlier = test_support::ReadFile(path);
+    earlier.erase(earlier.find(",\n  \"possibleDuplicates\""), std::string::npos);
+    dir.WriteFile("status.json", earlier + "\n}\n");
+    EXPECT_EQ(ReportStatus(path, End).Verdict, StatusOk);
+
+    CycleRecord record = SampleRecord(0);
+    record.PossibleDuplicates = duplicates;
+    WriteStatusFile(path, record);
+    EXPECT_EQ(AcknowledgePossibleDuplicates(path), duplicates);
+    EXPECT_EQ(ReportStatus(path, End).Verdict, StatusOk);
+    EXPECT_EQ(ReadStatusFile(path).Inserts, 2) << "the rest of the record stays";
+    EXPECT_TRUE(AcknowledgePossibleDuplicates(path).empty());
+}
+
 TEST(StatusFile, ATextThatIsNoStatusFileIsUnknown) {
     test_support::TempDir dir;
     for (const char* content : {"", "{", "{\"start\": 1}", "[]"}) {
