@@ -13,7 +13,6 @@ Attachment::Attachment(const std::string& database, const std::string& user, con
         dpb = master_->getUtilInterface()->getXpbBuilder(&status_, Firebird::IXpbBuilder::DPB, nullptr, 0);
         dpb->insertString(&status_, isc_dpb_user_name, user.c_str());
         dpb->insertString(&status_, isc_dpb_password, password.c_str());
-        dpb->insertString(&status_, isc_dpb_lc_ctype, "WIN1252");
         attachment_ = master_->getDispatcher()->attachDatabase(
             &status_, database.c_str(), dpb->getBufferLength(&status_), dpb->getBuffer(&status_));
         dpb->dispose();

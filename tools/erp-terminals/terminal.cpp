@@ -1,6 +1,7 @@
 #include "tools/erp-terminals/terminal.h"
 
 #include <chrono>
+#include <iostream>
 #include <memory>
 #include <random>
 #include <thread>
@@ -63,6 +64,7 @@ public:
                     ++tally_.LockConflicts;
                 } else {
                     // Most likely the server went away: attach anew.
+                    std::cerr << "terminal " << number_ << ": " << error.what() << "\n";
                     ++tally_.Failures;
                     db_.reset();
                 }
@@ -81,7 +83,8 @@ private:
             if (everAttached_) ++tally_.Reattachments;
             everAttached_ = true;
             return true;
-        } catch (const ServerError&) {
+        } catch (const ServerError& error) {
+            std::cerr << "terminal " << number_ << ": " << error.what() << "\n";
             Pause(std::chrono::seconds(1), stop_);
             return false;
         }
