@@ -88,7 +88,7 @@ TEST(CicloCommand, CycleThatCannotRunExitsTwoAndSaysWhy) {
          "Aviso: Voc\xC3\xAA precisa informar o LOGIN do Balcora!\n"},
         {"no password", [](ShellTestBed& b) { b.ClearSetting("PARG_BALCORA_SENHA"); },
          "Aviso: Voc\xC3\xAA precisa informar a SENHA do Balcora!\n"},
-        {"login refused", [](ShellTestBed& b) { b.Service.FailLogins(true); }, "Aviso: "},
+        {"login refused", [](ShellTestBed& b) { b.Service.FailLogins(true); }, "Aviso: HTTP Error: 401\n"},
         {"unknown key in integracao.ini",
          [](ShellTestBed& b) { b.WriteFile("integracao.ini", "DiasLog=3\n"); },
          "integracao.ini, line 1: unknown key \"DiasLog\"\n"},
@@ -506,7 +506,12 @@ TEST(CicloExecutable, HelpAndVersionPrintAndExitZeroAndAWrongOptionExitsTwo) {
         const int raw = std::system(command.c_str());
         ASSERT_TRUE(WIFEXITED(raw)) << "raw status " << raw;
         EXPECT_EQ(WEXITSTATUS(raw), c.status);
-        EXPECT_THAT(test_support::ReadFile(folder.File("out.txt")), ::testing::StartsWith(c.out));
+        const std::string out = test_support::ReadFile(folder.File("out.txt"));
+        if (*c.out == '\0') {
+            EXPECT_THAT(out, IsEmpty());
+        } else {
+            EXPECT_THAT(out, ::testing::StartsWith(c.out));
+        }
         EXPECT_EQ(test_support::ReadFile(folder.File("err.txt")), c.err);
         EXPECT_FALSE(std::filesystem::exists(folder.File("downloads")));
     }

@@ -41,6 +41,12 @@ std::size_t Columns(const std::string& line) {
     return columns;
 }
 
+// A row's expected text is found in what was written; an empty one means nothing was written.
+::testing::Matcher<const std::string&> Holds(const char* text) {
+    if (*text == '\0') return IsEmpty();
+    return HasSubstr(text);
+}
+
 void ExpectFitsATerminal(const std::string& text) {
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);) EXPECT_LE(Columns(line), 100u) << line;
@@ -92,8 +98,8 @@ TEST(CicloQuestions, ExplainAnswersForOneRecordOrSaysWhyItCannot) {
         SCOPED_TRACE(std::string(c.table) + " " + c.key);
         const Answer answer = Ask(bed, CicloOptions::Action::Explain, c.table, c.key);
         EXPECT_EQ(answer.status, c.status);
-        EXPECT_THAT(answer.out, HasSubstr(c.out));
-        EXPECT_THAT(answer.err, HasSubstr(c.err));
+        EXPECT_THAT(answer.out, Holds(c.out));
+        EXPECT_THAT(answer.err, Holds(c.err));
         ExpectFitsATerminal(answer.out + answer.err);
     }
     EXPECT_EQ(bed.Service.LoginCount(), 0);

@@ -2,10 +2,15 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <set>
 #include <sstream>
@@ -113,6 +118,40 @@ TEST(DailyLogFile, OpeningADaysFileRemovesTheFilesOlderThanTheDaysKept) {
     }
 }
 
+// Runs `write` in a child process in which `folder` is a read-only mount, and returns what it
+// returned (or why the mount could not be made).
+std::string UnderReadOnlyMount(const std::string& folder, std::string (*write)(const std::string&)) {
+    int channel[2];
+    if (::pipe(channel) != 0) return "pipe: " + std::string(std::strerror(errno));
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(channel[0]);
+        std::string result;
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+            ::mount(nullptr, folder.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
+            result = "cannot make a read-only mount: " + std::string(std::strerror(errno));
+        } else {
+            result = write(folder);
+        }
+        for (std::size_t at = 0; at < result.size();) {
+            const ssize_t n = ::write(channel[1], result.data() + at, result.size() - at);
+            if (n <= 0) break;
+            at += static_cast<std::size_t>(n);
+        }
+        ::_exit(0);
+    }
+    ::close(channel[1]);
+    std::string result;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;)
+        result.append(buffer, static_cast<std::size_t>(n));
+    ::close(channel[0]);
+    ::waitpid(child, nullptr, 0);
+    return result;
+}
+
 // A log that cannot be written never stops the caller and is reported once, whatever the lines.
 TEST(DailyLogFile, AFullOrUnwritableDiskIsReportedOnceAndTheLinesAreDropped) {
     struct Case {
@@ -142,21 +181,25 @@ TEST(DailyLogFile, AFullOrUnwritableDiskIsReportedOnceAndTheLinesAreDropped) {
          },
          "quorvel: cannot open the log file "},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        if (std::string(c.name) == "read-only folder" && ::geteuid() == 0) continue;  // root writes anyway
-        test_support::TempDir dir;
-        const std::string folder = c.arrange(dir);
+    const auto writeThreeLines = [](const std::string& folder) {
         std::ostringstream errors;
         DateTime now{2026, 12, 13, 10, 0, 0, 0};
-        {
-            DailyLogFile log(folder, 30, errors, [&] { return now; });
-            log.AddLine("um");
-            log.AddLine("dois");
-            now.Day = 14;
-            log.AddLine("tres");
-        }
-        const std::string reported = errors.str();
+        DailyLogFile log(folder, 30, errors, [&] { return now; });
+        log.AddLine("um");
+        log.AddLine("dois");
+        now.Day = 14;
+        log.AddLine("tres");
+        return errors.str();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test_support::TempDir dir;
+        const std::string folder = c.arrange(dir);
+        // Permissions hold nobody back who runs as root (as CI does): a read-only mount does.
+        const bool readOnly = std::string(c.name) == "read-only folder";
+        const std::string reported = readOnly && ::geteuid() == 0
+                                         ? UnderReadOnlyMount(folder, writeThreeLines)
+                                         : writeThreeLines(folder);
         EXPECT_THAT(reported, ::testing::StartsWith(c.reported));
         EXPECT_THAT(reported, ::testing::EndsWith("; the program goes on without it\n"));
         EXPECT_EQ(std::count(reported.begin(), reported.end(), '\n'), 1);

@@ -143,7 +143,7 @@ TEST_F(FrmIntegracaoTest, RefusedCheckShowsItsErrorBoxAndTheTimerRunsAgain) {
     struct Case {
         const char* name;
         void (*arrange)(ShellTestBed&);
-        const char* message;  // nullptr: the login's own text
+        const char* message;
     };
     const Case cases[] = {
         {"no URL", [](ShellTestBed& b) { b.ClearSetting("PARG_BALCORA_URL"); },
@@ -152,7 +152,7 @@ TEST_F(FrmIntegracaoTest, RefusedCheckShowsItsErrorBoxAndTheTimerRunsAgain) {
          "Voc\xEA precisa informar o LOGIN do Balcora!"},
         {"no password", [](ShellTestBed& b) { b.ClearSetting("PARG_BALCORA_SENHA"); },
          "Voc\xEA precisa informar a SENHA do Balcora!"},
-        {"login refused", [](ShellTestBed& b) { b.Service.FailLogins(true); }, nullptr},
+        {"login refused", [](ShellTestBed& b) { b.Service.FailLogins(true); }, "HTTP Error: 401"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -163,9 +163,7 @@ TEST_F(FrmIntegracaoTest, RefusedCheckShowsItsErrorBoxAndTheTimerRunsAgain) {
         ASSERT_EQ(w.presenter.boxes.size(), 1u);
         EXPECT_EQ(w.presenter.boxes[0].icon, BoxIcon::Error);
         EXPECT_EQ(w.presenter.boxes[0].caption, "Aviso");
-        if (c.message != nullptr) {
-            EXPECT_EQ(w.presenter.boxes[0].text, c.message);
-        }
+        EXPECT_EQ(w.presenter.boxes[0].text, c.message);
         EXPECT_TRUE(w.frmIntegracao->tmrImpressao->isActive());
         // The notice is the log's only line.
         const std::string only = w.Log();

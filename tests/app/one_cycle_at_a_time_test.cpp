@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/ciclo_command.h"
+#include "tests/app/ciclo_process.h"
 #include "tests/app/shell_test_bed.h"
 #include "tests/support/temp_dir.h"
 
@@ -30,56 +31,6 @@ bool ThroughServer() {
     const char* server = std::getenv("QUORVEL_TEST_FB_SERVER");
     return server != nullptr && *server != '\0';
 }
-
-// quorvel-ciclo in a process of its own on a program folder, its output in files there.
-class CicloProcess {
-public:
-    explicit CicloProcess(std::string folder) : folder_(std::move(folder)) {
-        const std::string out = folder_ + "out.txt";
-        const std::string err = folder_ + "err.txt";
-        pid_ = fork();
-        if (pid_ == 0) {
-            setenv("QUORVEL_DIR", folder_.c_str(), 1);
-            if (freopen(out.c_str(), "w", stdout) == nullptr || freopen(err.c_str(), "w", stderr) == nullptr)
-                _exit(126);
-            execl(QUORVEL_CICLO_EXE, QUORVEL_CICLO_EXE, static_cast<char*>(nullptr));
-            _exit(127);
-        }
-    }
-    ~CicloProcess() {
-        if (pid_ > 0) Kill();
-    }
-    CicloProcess(const CicloProcess&) = delete;
-    CicloProcess& operator=(const CicloProcess&) = delete;
-
-    // The exit status; -1 when it did not exit by itself within a minute (it is killed then).
-    int Wait() {
-        int raw = 0;
-        const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-        while (waitpid(pid_, &raw, WNOHANG) != pid_) {
-            if (std::chrono::steady_clock::now() > end) {
-                Kill();
-                return -1;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        pid_ = 0;
-        return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    }
-    // SIGKILL, as a power cut or the OOM killer ends it: no handler runs.
-    void Kill() {
-        kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
-        pid_ = 0;
-    }
-
-    std::string Out() const { return test_support::ReadFile(folder_ + "out.txt"); }
-    std::string Err() const { return test_support::ReadFile(folder_ + "err.txt"); }
-
-private:
-    std::string folder_;
-    pid_t pid_ = -1;
-};
 
 template <typename Predicate>
 bool WaitFor(Predicate done, std::chrono::seconds limit) {
@@ -108,11 +59,17 @@ TEST(OneCycleAtATime, TwoCyclesStartedTogetherCreateEveryRecordOnce) {
     ShellTestBed bed;
     test_support::TempDir terminal2;  // a second installation on the same database
     bed.Database.WriteDatabaseIni(terminal2.Folder());
-    // Slow exchanges, so that the cycles overlap whatever the processes' start-up times.
-    bed.Service.DelayAnswers(std::chrono::milliseconds(500));
+    // The cycle that takes the lock waits for its first creation's answer until the other one
+    // has ended, so that the two overlap whatever the processes' start-up times.
+    bed.Service.HoldAnswers();
 
     CicloProcess first(bed.Folder());
     CicloProcess second(terminal2.Folder());
+    const bool oneEnded = WaitFor([&] { return first.Ended() || second.Ended(); }, std::chrono::seconds(60));
+    const bool holderWaits = bed.Service.WaitForHeldAnswers(1, std::chrono::seconds(60));
+    bed.Service.ReleaseAnswers();
+    EXPECT_TRUE(oneEnded);
+    EXPECT_TRUE(holderWaits);
     const int statuses[] = {first.Wait(), second.Wait()};
     ASSERT_THAT(statuses, ::testing::UnorderedElementsAre(CicloClean, CicloOtherInstance))
         << first.Out() << first.Err() << second.Out() << second.Err();
@@ -141,14 +98,14 @@ TEST(OneCycleAtATime, TwoCyclesStartedTogetherCreateEveryRecordOnce) {
 TEST(OneCycleAtATime, ACycleKilledMidwayHoldsTheNextOneBackNoLonger) {
     if (!ThroughServer()) GTEST_SKIP() << "processes share a database only through a Firebird server";
     ShellTestBed bed;
-    bed.Service.DelayAnswers(std::chrono::seconds(2));
+    bed.Service.HoldAnswers();
     {
         CicloProcess killed(bed.Folder());
-        ASSERT_TRUE(WaitFor([&] { return !Creations(bed.Service).empty(); }, std::chrono::seconds(30)))
+        ASSERT_TRUE(bed.Service.WaitForHeldAnswers(1, std::chrono::seconds(60)))
             << killed.Out() << killed.Err();
         killed.Kill();  // while it waits for the service's answer to its first creation
     }
-    bed.Service.DelayAnswers(std::chrono::milliseconds(0));
+    bed.Service.ReleaseAnswers();
     // The server ends the attachment of a process whose connection closed, and its transactions.
     ASSERT_TRUE(WaitFor(
         [&] {
@@ -171,20 +128,16 @@ TEST(OneCycleAtATime, MidCycleTheCommandHoldsItsLockAndAtMostThePassRows) {
     if (!ThroughServer())
         GTEST_SKIP() << "the test sees another process's transactions only through a server";
     ShellTestBed bed;
-    bed.Service.DelayAnswers(std::chrono::seconds(1));
+    bed.Service.HoldAnswers("/pargerals");
     CicloProcess ciclo(bed.Folder());
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            const std::vector<std::string> creations = Creations(bed.Service);
-            return std::find(creations.begin(), creations.end(), "/pargerals") != creations.end();
-        },
-        std::chrono::seconds(30)))
-        << ciclo.Out() << ciclo.Err();
+    const bool held = bed.Service.WaitForHeldAnswers(1, std::chrono::seconds(60));
     // Read while the service holds its answer back: whether each transaction is read-only.
     const auto readOnly = bed.Database.Query(
         "SELECT T.MON$READ_ONLY FROM MON$TRANSACTIONS T JOIN MON$ATTACHMENTS A ON A.MON$ATTACHMENT_ID = "
         "T.MON$ATTACHMENT_ID WHERE A.MON$ATTACHMENT_ID <> CURRENT_CONNECTION AND A.MON$SYSTEM_FLAG = 0 "
         "ORDER BY 1");
+    bed.Service.ReleaseAnswers();
+    ASSERT_TRUE(held) << ciclo.Out() << ciclo.Err();
     const std::vector<std::string> lock{"0"};
     const std::vector<std::string> passRows{"1"};
     EXPECT_THAT(readOnly,

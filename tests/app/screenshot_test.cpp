@@ -1,8 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
 #include <QTimer>
@@ -34,9 +33,11 @@ TEST(Screenshot, WindowAfterACycle) {
     ShellWindow w(bed.Folder(), true);
     w.frmIntegracao->show();
     w.frmIntegracao->btnOnOff->click();
-    QElapsedTimer settle;
-    settle.start();
-    while (settle.elapsed() < 500) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    w.WaitForCycle();
+    // The picture is of a cycle that ran to its end, not of an idle or failed window.
+    ASSERT_EQ(w.frmIntegracao->pnlTitulo->text().toStdString(), "Sicronizado 17 entidades!") << w.Log();
+    ASSERT_EQ(bed.Service.Records("moedas").size(), 2u);
+    ASSERT_TRUE(w.presenter.boxes.empty());
 
     const QPixmap shot = w.frmIntegracao->grab();
     ASSERT_FALSE(shot.isNull());

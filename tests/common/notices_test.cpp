@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <exception>
 #include <vector>
 
 #include "common/exception.h"
@@ -36,18 +37,23 @@ TEST(Notices, WarningReturnsUnlessAskedToAbort) {
 TEST(Notices, ErrorShowsOnceThenAbortsSilently) {
     Recorder r;
     TzynFuncoes f(r);
-    bool cleanupRan = false;
+    // The abort unwinds the caller's frames: what follows the call never runs, and what the
+    // frames hold is released on the way out, not after a normal return.
+    bool continued = false;
+    bool unwound = false;
     struct Cleanup {
-        bool& ran;
-        ~Cleanup() { ran = true; }
+        bool& unwound;
+        ~Cleanup() { unwound = std::uncaught_exceptions() > 0; }
     };
     EXPECT_THROW_MESSAGE(
         {
-            const Cleanup cleanup{cleanupRan};
+            const Cleanup cleanup{unwound};
             f.Win.MostrarErro("linha 1\nlinha 2");
+            continued = true;
         },
         SilentAbort, "Operation aborted");
-    EXPECT_TRUE(cleanupRan);
+    EXPECT_FALSE(continued);
+    EXPECT_TRUE(unwound);
     EXPECT_EQ(r.shown, (std::vector<std::string>{"error:linha 1\nlinha 2"}));
 }
 

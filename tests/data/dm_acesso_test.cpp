@@ -200,12 +200,17 @@ TEST_F(DmAcessoTest, NoTraceWithoutTheMarker) {
 TEST_F(DmAcessoTest, ServerTimeFollowsTheServersClock) {
     InsertParGeral(1);
     const auto dm = Create();
+    // Whole seconds of the server's clock, bounded by what this machine's clock saw between and
+    // around the two readings, however long each query takes.
+    const auto beforeFirst = std::chrono::steady_clock::now();
     const common::DateTime first = dm->DataHoraServidor();
     std::this_thread::sleep_for(std::chrono::milliseconds(1100));
     const common::DateTime second = dm->DataHoraServidor();
+    const auto afterSecond = std::chrono::steady_clock::now();
     const auto elapsed = second.TotalSeconds() - first.TotalSeconds();
+    const auto outer = std::chrono::ceil<std::chrono::seconds>(afterSecond - beforeFirst).count();
     EXPECT_GE(elapsed, 1);
-    EXPECT_LE(elapsed, 2);
+    EXPECT_LE(elapsed, outer);
     EXPECT_LE(std::llabs(first.TotalSeconds() - common::DateTime::LocalNow().TotalSeconds()), 5)
         << "the test server runs on this machine";
 

@@ -307,6 +307,38 @@ TEST_F(ReferenceCycle, TokensExpiringMidPassAreRenewedAndNothingFails) {
     EXPECT_EQ(f.service.LoginCount(), 3);
 }
 
+// 402 is a refused token as 401 is: renewed on the spot and the row sent again, in both passes.
+TEST(RefusedToken, ByA401OrA402IsRenewedAndTheRowSentAgain) {
+    for (const int status : {401, 402}) {
+        SCOPED_TRACE(status);
+        SyncFixture g(catalogue::CatalogoReferencias());
+        g.ExecuteKeepingTimes(
+            "INSERT INTO MOEDA (CODMOEDA, MOE_DESCRICAO, QRV_MODIFICACAO) VALUES (1, 'PIX', '01.12.2026 "
+            "10:00:00')");
+        g.RunCycle();
+        g.db.Execute("UPDATE MOEDA SET MOE_DESCRICAO = 'PIX 2' WHERE CODMOEDA = 1");
+        g.db.Execute("INSERT INTO MOEDA (CODMOEDA, MOE_DESCRICAO) VALUES (2, 'CHEQUE')");
+        const int logins = g.service.LoginCount();
+        g.service.InjectStatus({.Method = "PUT", .Resource = "moedas", .Status = status});
+        g.service.InjectStatus({.Method = "POST", .Resource = "moedas", .Status = status});
+        g.ClearRequests();
+        g.RunCycle();
+
+        EXPECT_EQ(g.dmIntegracao->QtdeErros, 0);
+        EXPECT_EQ(g.dmIntegracao->QtdeUpdates, 1);
+        EXPECT_EQ(g.dmIntegracao->QtdeInserts, 1);
+        EXPECT_EQ(g.service.LoginCount() - logins, 2);  // one renewal per pass
+        const auto m = g.log.Messages();
+        EXPECT_EQ(std::count(m.begin(), m.end(), "TOKEN, REFAZENDO"), 1);  // the insert pass logs it
+        std::vector<std::string> answered;
+        for (const auto& r : g.DataRequests()) answered.push_back(r.Method + " " + std::to_string(r.Status));
+        EXPECT_EQ(answered, (std::vector<std::string>{"PUT " + std::to_string(status), "PUT 200",
+                                                      "POST " + std::to_string(status), "POST 201"}));
+        EXPECT_EQ(g.service.Records("moedas").at(g.Mapping("MOEDA").at(1).front())["descricao"], "PIX 2");
+        EXPECT_EQ(g.Mapping("MOEDA").at(2).size(), 1u);
+    }
+}
+
 TEST_F(ReferenceCycle, AServiceRefusingEveryRequestCostsAtMostTwoLoginsPerPass) {
     ArrangeRows();
     f.RunCycle();  // everything mapped, so the next cycle's changes go through update passes

@@ -8,10 +8,12 @@
 #include <chrono>
 #include <map>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "catalogue/catalogo.h"
+#include "common/exception.h"
 #include "tests/support/sync_fixture.h"
 
 namespace quorvel::integration {
@@ -335,6 +337,36 @@ TEST(RequestsInFlight, AStopLetsTheRequestsOutFinishAndMapsEveryCreatedRecord) {
 
     oito.RunCycle();
     EXPECT_EQ(oito.dmIntegracao->QtdeInserts, static_cast<int>(100 - criados));
+    EXPECT_EQ(oito.service.Records("moedas").size(), 100u);
+    for (const auto& [codigo, ids] : oito.Mapping("MOEDA")) EXPECT_EQ(ids.size(), 1u) << codigo;
+}
+
+// A renewal the service refuses ends the cycle while the creations after the refused one are
+// still out: the ones it answered are mapped all the same, so that the next cycle creates none of
+// them again.
+TEST(RequestsInFlight, AnErrorEndingTheCycleStillMapsEveryCreatedRecord) {
+    EmVoo oito(8);
+    ArrangeRows(oito, 100, 0, 0, 0);
+    std::string token;
+    oito.dmAcesso->RequestSessionToken(oito.dmAcesso->ParGeral("PARG_BALCORA_URL"), SyncFixture::Login,
+                                       SyncFixture::Senha, token);
+    oito.dmAcesso->TrocarToken(token);
+    oito.service.InjectStatus({.Method = "POST", .Resource = "moedas", .Status = 401, .Skip = 20});
+    oito.service.FailLogins(true);
+    EXPECT_THROW(oito.RunCycle(), common::SilentAbort);
+    EXPECT_FALSE(oito.dmIntegracao->UltimoCicloCompleto());
+    const auto mapa = oito.Mapping("MOEDA");
+    std::set<int> mapeados;
+    for (const auto& [codigo, ids] : mapa) mapeados.insert(ids.begin(), ids.end());
+    std::set<int> criados;
+    for (const auto& [id, registro] : oito.service.Records("moedas")) criados.insert(id);
+    EXPECT_GT(criados.size(), 20u) << "creations after the refused one were out";
+    EXPECT_EQ(mapa.size(), criados.size());
+    EXPECT_EQ(mapeados, criados);
+
+    oito.service.ResetFaults();
+    oito.RunCycle();
+    EXPECT_EQ(oito.dmIntegracao->QtdeInserts, static_cast<int>(100 - criados.size()));
     EXPECT_EQ(oito.service.Records("moedas").size(), 100u);
     for (const auto& [codigo, ids] : oito.Mapping("MOEDA")) EXPECT_EQ(ids.size(), 1u) << codigo;
 }

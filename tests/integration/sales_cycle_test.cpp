@@ -6,16 +6,68 @@
 
 #include <algorithm>
 #include <fstream>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "catalogue/catalogo.h"
 #include "data/database_error.h"
 #include "tests/support/erp_user.h"
+#include "tests/support/fresh_database.h"
 #include "tests/support/sync_fixture.h"
 
 namespace quorvel::integration {
 namespace {
 
 using test_support::SyncFixture;
+
+// What a cycle may not touch: every row of every table of the database but the program's own two
+// (INTEGRACAO, INTEGRACAO_TABELA), each value as text, with PAR_VENDA.PARV_DATA_INTEGRACAO left
+// out; the modification times apart, by table and the row's first column, since a cycle re-marks
+// some of them.
+struct Snapshot {
+    std::map<std::string, std::set<std::vector<std::string>>> rows;
+    std::map<std::string, std::string> modificationTimes;  // "TABLE key" -> QRV_MODIFICACAO
+
+    static Snapshot Of(test_support::FreshDatabase& db) {
+        Snapshot s;
+        for (const auto& table : db.Query("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE "
+                                          "RDB$SYSTEM_FLAG = 0 AND RDB$VIEW_BLR IS NULL ORDER BY 1")) {
+            const std::string& name = table[0];
+            if (name == "INTEGRACAO" || name == "INTEGRACAO_TABELA") continue;
+            std::string columns;
+            std::size_t modification = std::string::npos;
+            std::size_t n = 0;
+            for (const auto& column :
+                 db.Query("SELECT TRIM(RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = '" +
+                          name + "' ORDER BY RDB$FIELD_POSITION")) {
+                if (name == "PAR_VENDA" && column[0] == "PARV_DATA_INTEGRACAO") continue;
+                if (column[0] == "QRV_MODIFICACAO") modification = n;
+                columns += (n++ == 0 ? "" : ", ") + column[0];
+            }
+            s.rows[name];
+            for (auto row : db.Query("SELECT " + columns + " FROM " + name)) {
+                if (modification != std::string::npos) {
+                    s.modificationTimes[name + " " + row[0]] = row[modification];
+                    row.erase(row.begin() + static_cast<long>(modification));
+                }
+                s.rows[name].insert(std::move(row));
+            }
+        }
+        return s;
+    }
+
+    // The rows whose modification time differs in `later` ("TABLE key").
+    std::set<std::string> Remarked(const Snapshot& later) const {
+        std::set<std::string> changed;
+        for (const auto& [row, time] : later.modificationTimes) {
+            const auto before = modificationTimes.find(row);
+            if (before == modificationTimes.end() || before->second != time) changed.insert(row);
+        }
+        return changed;
+    }
+};
 
 class SalesCycle : public ::testing::Test {
 protected:
@@ -172,6 +224,32 @@ TEST_F(SalesCycle, FailedSalesSendsAreDeliveredByTheNextCycle) {
     f.ClearRequests();
     f.RunCycle();
     EXPECT_TRUE(Paths().empty()) << "delivered documents are not sent again";
+}
+
+// A cycle that creates, updates, fails and re-marks records writes its mapping and its windows
+// and the modification times it re-marks, and nothing else of the ERP's database.
+TEST_F(SalesCycle, ACycleWritesNothingButItsOwnTablesAndTheTimesItRemarks) {
+    Pedido(6, "01.03.2024", "Faturado");
+    f.RunCycle();
+    ASSERT_EQ(f.dmIntegracao->QtdeErros, 0);
+
+    f.db.Execute("UPDATE PESSOA SET PES_NOME = 'MARIA JOSE' WHERE CODPESSOA = 1");  // updated
+    f.db.Execute("UPDATE MOEDA SET MOE_DESCRICAO = 'PIX 2' WHERE CODMOEDA = 1");    // fails; its window holds
+    Pedido(7, "01.03.2024", "Faturado", true);  // created, but its item fails: the document is re-marked
+    f.service.InjectStatus({.Method = "PUT", .Resource = "moedas", .Status = 500});
+    f.service.InjectStatus({.Method = "POST", .Resource = "pedvendaitems", .Status = 500});
+    const Snapshot before = Snapshot::Of(f.db);
+    f.ClearRequests();
+    f.RunCycle();
+    const Snapshot after = Snapshot::Of(f.db);
+
+    EXPECT_EQ(f.dmIntegracao->QtdeErros, 2);
+    EXPECT_EQ(f.dmIntegracao->QtdeUpdates, 1);
+    EXPECT_EQ(f.dmIntegracao->QtdeInserts, 2);
+    EXPECT_EQ(f.Mapping("PEDVENDA").count(7), 1u);
+    EXPECT_EQ(after.rows, before.rows);
+    EXPECT_EQ(before.Remarked(after),
+              (std::set<std::string>{"PEDVENDA 7", "PEDVENDA_FECHAMENTO 700", "PEDVENDA_ITEM 70"}));
 }
 
 // A record sent while the record it references had failed to be created goes out without that

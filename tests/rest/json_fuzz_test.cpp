@@ -2,6 +2,7 @@
 
 #include <random>
 #include <string>
+#include <vector>
 
 #include "common/exception.h"
 #include "rest/json/json_exceptions.h"
@@ -70,8 +71,8 @@ std::string Mutated(std::mt19937& random) {
 }
 
 // Parses input and checks what may happen: an object whose text reads back to the same text,
-// a syntax error, or the conversion error of a bad "\u" escape. Nothing else.
-void CheckParse(const std::string& input) {
+// a syntax error, or the conversion error of a bad "\u" escape. Nothing else. True when it parsed.
+bool CheckParse(const std::string& input) {
     try {
         const auto object = ParseObject(input);
         const std::string text = object->AsText();
@@ -79,22 +80,44 @@ void CheckParse(const std::string& input) {
         for (const auto& name : object->MemberNames()) {
             if (!name.empty()) object->MemberText(name);
         }
+        return true;
     } catch (const ParseException&) {
     } catch (const common::Exception& e) {
         EXPECT_NE(e.Message().find("' is not a valid hexadecimal value"), std::string::npos)
             << Escaped(input) << ": " << Escaped(e.Message());
     }
+    return false;
+}
+
+// Both outcomes must occur: a parser that refused every input, or took every input, would
+// otherwise pass unnoticed.
+template <typename Generate>
+void FuzzBothWays(Generate generate) {
+    int parsed = 0;
+    int refused = 0;
+    for (int i = 0; i < 3000; ++i) ++(CheckParse(generate()) ? parsed : refused);
+    EXPECT_GT(parsed, 0);
+    EXPECT_GT(refused, 0);
 }
 
 TEST(JsonFuzz, RandomTextEitherParsesOrFailsCleanly) {
     std::mt19937 random(20240611);
-    for (int i = 0; i < 3000; ++i) CheckParse(RandomText(random));
+    FuzzBothWays([&] { return RandomText(random); });
+}
+
+TEST(JsonFuzz, TheSeedDocumentsParseWithTheirMembers) {
+    const std::vector<std::string> members[] = {
+        {"token", "id", "ok"}, {"a", "d"}, {"name", "x"}, {"n", "s", "t", "u"}};
+    for (std::size_t i = 0; i < std::size(Corpus); ++i) {
+        SCOPED_TRACE(Corpus[i]);
+        EXPECT_TRUE(CheckParse(Corpus[i]));
+        EXPECT_EQ(ParseObject(Corpus[i])->MemberNames(), members[i]);
+    }
 }
 
 TEST(JsonFuzz, MutatedDocumentsEitherParseOrFailCleanly) {
     std::mt19937 random(7);
-    for (const char* document : Corpus) EXPECT_NO_THROW(CheckParse(document)) << document;
-    for (int i = 0; i < 3000; ++i) CheckParse(Mutated(random));
+    FuzzBothWays([&] { return Mutated(random); });
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <string>
 
@@ -231,6 +232,42 @@ TEST_F(StandinTest, RefusalModesHitDataOrLoginOnly) {
 
     standin.ResetFaults();
     EXPECT_EQ(Send("POST", "/sessions", LoginBody).Status, 200);
+}
+
+// A held answer waits for the test, not for a clock: the request is served and recorded at once,
+// its answer goes out only when released; logins and other paths pass meanwhile.
+TEST_F(StandinTest, HeldAnswersWaitUntilReleasedWhileLoginsAndOtherPathsPass) {
+    const std::string token = Login();
+    standin.HoldAnswers("/bancos");
+    std::future<Reply> held = std::async(std::launch::async, [&] {
+        httplib::Client other(standin.BaseUrl());
+        const auto result =
+            other.Post("/bancos", {{"Authorization", "Bearer " + token}}, "{}", "application/json");
+        return result ? Reply{result->status, result->body} : Reply{};
+    });
+    ASSERT_TRUE(standin.WaitForHeldAnswers(1, std::chrono::seconds(30)));
+    EXPECT_EQ(standin.Records("bancos").size(), 1u) << "served before the hold";
+    EXPECT_EQ(Login().empty(), false);
+    EXPECT_EQ(Send("POST", "/moedas", "{}", token).Status, 201);
+    EXPECT_EQ(held.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
+    standin.ReleaseAnswers();
+    EXPECT_EQ(held.get().Status, 201);
+    EXPECT_EQ(Send("POST", "/bancos", "{}", token).Status, 201) << "released: nothing is held any more";
+}
+
+// Stopping the service lets a held answer go instead of waiting for it forever.
+TEST_F(StandinTest, StopReleasesHeldAnswers) {
+    const std::string token = Login();
+    standin.HoldAnswers();
+    std::future<int> held = std::async(std::launch::async, [&] {
+        httplib::Client other(standin.BaseUrl());
+        const auto result =
+            other.Post("/bancos", {{"Authorization", "Bearer " + token}}, "{}", "application/json");
+        return result ? result->status : 0;
+    });
+    ASSERT_TRUE(standin.WaitForHeldAnswers(1, std::chrono::seconds(30)));
+    standin.Stop();
+    EXPECT_EQ(held.wait_for(std::chrono::seconds(30)), std::future_status::ready);
 }
 
 TEST_F(StandinTest, InjectedStatusHitsOnlyTheChosenOccurrences) {

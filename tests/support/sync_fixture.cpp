@@ -57,9 +57,23 @@ void SyncFixture::NextSecond() {
     }
 }
 
+bool SyncFixture::StampedThisSecond() {
+    const std::string segundo = integration::LiteralSqlDataHora(common::DateTime::LocalNow());
+    std::string sql =
+        "SELECT COUNT(*) FROM MON$TRANSACTIONS T JOIN MON$ATTACHMENTS A ON A.MON$ATTACHMENT_ID = "
+        "T.MON$ATTACHMENT_ID WHERE A.MON$ATTACHMENT_ID <> CURRENT_CONNECTION AND A.MON$SYSTEM_FLAG = 0 AND "
+        "T.MON$TIMESTAMP >= " +
+        segundo;
+    for (const integration::EntityDescriptor& entidade : entidades)
+        sql += " UNION ALL SELECT COUNT(*) FROM " + entidade.Tabela + " WHERE QRV_MODIFICACAO >= " + segundo;
+    for (const auto& row : db.Query(sql))
+        if (row[0] != "0") return true;
+    return false;
+}
+
 void SyncFixture::RunCycle(const integration::CycleStop* parada) {
     if (!dmAcesso) Start();
-    NextSecond();
+    if (StampedThisSecond()) NextSecond();
     log = RecordingLog();
     if (dmAcesso->ParGeral("PARG_BALCORA_TOKEN").empty()) {
         std::string token;

@@ -55,10 +55,15 @@ public:
     // The log of this cycle replaces the previous one; what ends the cycle escapes.
     // Window bounds are whole seconds, so a row changed in the cycle time's own second belongs
     // to the next window: the cycle starts in a second of its own, after every change arranged
-    // before the call, as cycles ten minutes apart do.
+    // before the call, as cycles ten minutes apart do. It waits for the next second only when
+    // StampedThisSecond() says that something needs it.
     void RunCycle(const integration::CycleStop* parada = nullptr);
     // Returns at the start of the next second of the local clock.
     static void NextSecond();
+    // Whether the database holds something of the current second that a cycle starting in it
+    // would misplace: a committed row of the cycle's tables changed in it (by the test, or
+    // re-marked by the last cycle), or a transaction of another attachment started in it.
+    bool StampedThisSecond();
     // Writes a statement on the fixture's own connection, with the modification-time triggers
     // switched to keeping what the statement writes.
     void ExecuteKeepingTimes(const std::string& sql);

@@ -41,6 +41,12 @@ std::vector<std::string_view> Segments(std::string_view path) {
     return segments;
 }
 
+// A login, under the service's own path or its alias ("/v2/sessions").
+bool IsLogin(std::string_view path) {
+    const std::vector<std::string_view> segments = Segments(path);
+    return !segments.empty() && segments.back() == "sessions" && segments.size() <= 2;
+}
+
 // The server adds the peer's addresses to the request's headers; they did not come over the wire.
 bool IsServerAddedHeader(const std::string& name) {
     return name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" || name == "LOCAL_PORT";
@@ -111,6 +117,8 @@ void BalcoraStandin::Start() {
 
 void BalcoraStandin::Stop() {
     if (!server) return;
+    // A held answer would keep its worker, and so the listener, from ever ending.
+    gate.Open();
     server->stop();
     // Idle kept-alive connections would hold their worker threads until the keep-alive timeout.
     ShutDownConnectionsTo(boundPort);
@@ -217,6 +225,7 @@ void BalcoraStandin::Handle(const httplib::Request& request, httplib::Response& 
     }
     if (const int delay = answerDelayMs; delay > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+    if (!IsLogin(request.path)) gate.PassThrough(request.path);
     response.status = answer.Status;
     if (!answer.Location.empty()) response.set_header("Location", answer.Location);
     if (!answer.RetryAfter.empty()) response.set_header("Retry-After", answer.RetryAfter);

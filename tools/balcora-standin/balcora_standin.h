@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tools/balcora-standin/answer_gate.h"
 #include "tools/balcora-standin/fault_plan.h"
 #include "tools/balcora-standin/injected_fault.h"
 #include "tools/balcora-standin/record_store.h"
@@ -89,6 +90,15 @@ public:
     // Holds every answer back this long after the request was served (a slow service or
     // network); the request is recorded and its effect made before the wait. Zero: no wait.
     void DelayAnswers(std::chrono::milliseconds delay) { answerDelayMs = static_cast<int>(delay.count()); }
+    // Holds the answers to data requests whose path starts with `pathPrefix` ("/" for every one;
+    // logins are never held) until ReleaseAnswers; the request is recorded and its effect made
+    // before the hold. Stop releases them too.
+    void HoldAnswers(std::string pathPrefix = "/") { gate.Close(std::move(pathPrefix)); }
+    void ReleaseAnswers() { gate.Open(); }
+    // Waits until at least `count` answers are held, at most `limit`; false when the time ran out.
+    bool WaitForHeldAnswers(int count, std::chrono::milliseconds limit) {
+        return gate.WaitUntilHolding(count, limit);
+    }
 
 private:
     struct Answer {
@@ -129,6 +139,7 @@ private:
 
     std::atomic<std::size_t> connections{0};
     std::atomic<int> answerDelayMs{0};
+    AnswerGate gate;
     // Requests being served: counted until the answer is ready to go out, so that a client that
     // waits for its answers never has fewer requests out than this.
     std::atomic<int> serving{0};
