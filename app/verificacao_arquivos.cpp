@@ -83,22 +83,6 @@ std::string ChaveMaisProxima(const std::string& key) {
     return nearest;
 }
 
-// Lines as the program reads them: CR, LF and CR LF each end one.
-std::vector<std::string> Linhas(const std::string& content) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < content.size()) {
-        const std::size_t end = content.find_first_of("\r\n", start);
-        if (end == std::string::npos) {
-            lines.push_back(content.substr(start));
-            break;
-        }
-        lines.push_back(content.substr(start, end - start));
-        start = end + (content.compare(end, 2, "\r\n") == 0 ? 2 : 1);
-    }
-    return lines;
-}
-
 // A user's name, or its number when it has none.
 std::string NomeUsuario(uid_t uid) {
     passwd entry{};
@@ -159,7 +143,7 @@ std::vector<std::string> VerificarArquivos(const AmbienteVerificacao& ambiente, 
                      "; chmod 0640 " + path + ").");
     } else {
         std::ifstream file(path, std::ios::binary);
-        lines = Linhas(std::string(std::istreambuf_iterator<char>(file), {}));
+        lines = data::SplitParameterLines(std::string(std::istreambuf_iterator<char>(file), {}));
         bool keysKnown = true;
         for (std::size_t i = 0; i < lines.size(); ++i) {
             const std::size_t equals = lines[i].find('=');

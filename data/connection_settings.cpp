@@ -86,4 +86,19 @@ ConnectionSettings ConnectionSettings::Parse(const std::vector<std::string>& par
     return settings;
 }
 
+std::vector<std::string> SplitParameterLines(const std::string& content) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < content.size()) {
+        const std::size_t end = content.find_first_of("\r\n", start);
+        if (end == std::string::npos) {
+            lines.push_back(content.substr(start));
+            break;
+        }
+        lines.push_back(content.substr(start, end - start));
+        start = end + (content.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+    }
+    return lines;
+}
+
 }  // namespace quorvel::data

@@ -29,4 +29,7 @@ struct ConnectionSettings {
     static ConnectionSettings Parse(const std::vector<std::string>& params);
 };
 
+// The lines of a parameter file's text as the program reads them: CR, LF and CR LF each end one.
+std::vector<std::string> SplitParameterLines(const std::string& content);
+
 }  // namespace quorvel::data

@@ -10,6 +10,7 @@
 #include "common/exception.h"
 #include "common/explicacoes.h"
 #include "data/connection_explanation.h"
+#include "data/connection_settings.h"
 #include "data/par_geral.h"
 #include "rest/session_login.h"
 
@@ -47,19 +48,7 @@ std::vector<std::string> ReadLines(const std::string& path) {
     while ((got = std::fread(chunk, 1, sizeof chunk, file.get())) > 0) content.append(chunk, got);
     if (std::ferror(file.get()))
         throw common::Exception("Cannot read file \"" + path + "\". " + std::strerror(errno));
-
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < content.size()) {
-        const std::size_t end = content.find_first_of("\r\n", start);
-        if (end == std::string::npos) {
-            lines.push_back(content.substr(start));
-            break;
-        }
-        lines.push_back(content.substr(start, end - start));
-        start = end + (content.compare(end, 2, "\r\n") == 0 ? 2 : 1);
-    }
-    return lines;
+    return SplitParameterLines(content);
 }
 
 // Appends one trace line to the trace file in the current directory. A trace that cannot be

@@ -123,8 +123,10 @@ TEST(RestClientLifecycle, ConnectionTypeErrors) {
 
 // A client that shares another's settings follows what is changed through that one later.
 TEST(RestClientLifecycle, AClientSharingSettingsFollowsTheirLaterChanges) {
+    // Longer than the shortened time-out, and short enough that the second request, which the
+    // server takes only once it has answered the first, ends well within the restored 5 s.
     RawHttpServer server([](const RawRequest&) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(3500));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
         return HttpResponse(200, "tarde");
     });
     auto main = LoadedClient();  // 5 s time-outs
