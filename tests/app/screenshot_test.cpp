@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
 #include <QTimer>
@@ -70,10 +71,13 @@ TEST(NoticeBox, TitleOnTheXServerIsExactlyAviso) {
     std::string title;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        QWidget* box = QApplication::activeModalWidget();
-        if (box == nullptr || !box->isVisible()) return;
-        title = XWindowTitle(box->winId());
-        box->close();
+        // The box is not modal (the tray stays live under it): look for it among the windows.
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(top);
+            if (box == nullptr || !box->isVisible()) continue;
+            title = XWindowTitle(box->winId());
+            box->close();
+        }
     });
     poll.start(50);
     QtPresenter().Show(BoxIcon::Warning, "Aviso", "Esta base de dados \xE9 exclusiva do sistema X!");
