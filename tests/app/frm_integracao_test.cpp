@@ -45,6 +45,7 @@ using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::Not;
+using ::testing::StartsWith;
 
 std::string Utf8(const std::string& cp1252) {
     return DisplayText(cp1252);
@@ -152,7 +153,9 @@ TEST_F(FrmIntegracaoTest, RefusedCheckShowsItsErrorBoxAndTheTimerRunsAgain) {
          "Voc\xEA precisa informar o LOGIN do Balcora!"},
         {"no password", [](ShellTestBed& b) { b.ClearSetting("PARG_BALCORA_SENHA"); },
          "Voc\xEA precisa informar a SENHA do Balcora!"},
-        {"login refused", [](ShellTestBed& b) { b.Service.FailLogins(true); }, "HTTP Error: 401"},
+        // The pinned text, then what to check, on a line of its own.
+        {"login refused", [](ShellTestBed& b) { b.Service.FailLogins(true); },
+         "HTTP Error: 401\rExplica\xE7\xE3o: O servi\xE7o em "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -163,7 +166,12 @@ TEST_F(FrmIntegracaoTest, RefusedCheckShowsItsErrorBoxAndTheTimerRunsAgain) {
         ASSERT_EQ(w.presenter.boxes.size(), 1u);
         EXPECT_EQ(w.presenter.boxes[0].icon, BoxIcon::Error);
         EXPECT_EQ(w.presenter.boxes[0].caption, "Aviso");
-        EXPECT_EQ(w.presenter.boxes[0].text, c.message);
+        if (c.arrange == cases[3].arrange) {
+            EXPECT_THAT(w.presenter.boxes[0].text, StartsWith(c.message));
+            EXPECT_THAT(w.presenter.boxes[0].text, HasSubstr("PARG_BALCORA_LOGIN / PARG_BALCORA_SENHA"));
+        } else {
+            EXPECT_EQ(w.presenter.boxes[0].text, c.message);
+        }
         EXPECT_TRUE(w.frmIntegracao->tmrImpressao->isActive());
         // The notice is the log's only line.
         const std::string only = w.Log();
