@@ -178,6 +178,9 @@ CycleRecord ReadStatusFile(const std::string& path) {
         throw common::Exception(path + " is not a status file: " + error.what());
     } catch (const common::Exception& error) {
         throw common::Exception(path + " is not a status file: " + error.Message());
+    } catch (const std::exception& error) {
+        // A stream that fails while it reads (a folder in the file's place, a disk error).
+        throw common::Exception("cannot read " + path + ": " + error.what());
     }
 }
 
