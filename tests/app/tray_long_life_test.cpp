@@ -156,6 +156,10 @@ TEST(TrayLongLife, FiveHundredCyclesLeaveTheProcessAsTheyFoundIt) {
     std::printf("before: %s\nafter %d cycles: %s\nafter %d cycles (%.0f s): %s\n", before.Text().c_str(),
                 Cycles / 2, middle.Text().c_str(), Cycles, seconds, after.Text().c_str());
 
+    // A row stamped in the same second as the last cycle's time belongs to the next window (a
+    // window ends at a whole second); cycles back to back can end inside that second.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    nextCycles(1);
     // Every inserted row reached the service in the end, failing stretch or not.
     EXPECT_EQ(bed.Service.Records("moedas").size(), 2u + (Cycles + 5) / 10);
     EXPECT_EQ(after.firebird, (std::vector<std::string>{"1", "0"}));
