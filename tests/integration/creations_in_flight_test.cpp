@@ -203,9 +203,38 @@ const char* const SemDireito =
 TEST_F(CreationsInFlight, WithoutTheRightToMapTheCycleEndsAfterOneCreationAndTheMappingArrivesOnceGranted) {
     const char* server = std::getenv("QUORVEL_TEST_FB_SERVER");
     if (server == nullptr || *server == '\0') GTEST_SKIP() << "users are made through a Firebird server";
-    const test_support::ProgramUser programa(f, "QRV_SEM_MAPA_");
-    const std::string& usuario = programa.Name();
+    const std::string usuario = "QRV_SEM_MAPA_" + std::to_string(getpid());
+    f.db.Execute("CREATE USER " + usuario + " PASSWORD 'caixa1'");
+    struct SemUsuario {
+        SyncFixture& f;
+        const std::string& usuario;
+        ~SemUsuario() {
+            f.dmIntegracao.reset();
+            f.dmAcesso.reset();
+            try {
+                f.db.Execute("DROP USER " + usuario);
+            } catch (const common::Exception& error) {
+                ADD_FAILURE() << "the user " << usuario << " stays on the server: " << error.Message();
+            }
+        }
+    } semUsuario{f, usuario};
+    for (const auto& tabela :
+         f.db.Query("select trim(RDB$RELATION_NAME) from RDB$RELATIONS where RDB$SYSTEM_FLAG = 0"))
+        f.db.Execute("GRANT ALL ON " + tabela[0] + " TO " + usuario);
+    for (const auto& gerador :
+         f.db.Query("select trim(RDB$GENERATOR_NAME) from RDB$GENERATORS where RDB$SYSTEM_FLAG = 0"))
+        f.db.Execute("GRANT USAGE ON GENERATOR " + gerador[0] + " TO " + usuario);
     f.db.Execute("REVOKE INSERT ON INTEGRACAO FROM " + usuario);
+    std::string ini;
+    for (const std::string& linha : f.db.DatabaseIniLines()) {
+        if (linha.rfind("User_Name=", 0) == 0)
+            ini += "User_Name=" + usuario + "\r\n";
+        else if (linha.rfind("Password=", 0) == 0)
+            ini += "Password=caixa1\r\n";
+        else
+            ini += linha + "\r\n";
+    }
+    f.programFolder.WriteFile("database.ini", ini);
     AddMoedas(1, 3);
     Start();
 

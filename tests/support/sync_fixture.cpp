@@ -1,14 +1,9 @@
 #include "tests/support/sync_fixture.h"
 
-#include <unistd.h>
-
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <thread>
 
 #include "common/date_time.h"
-#include "common/exception.h"
 #include "integration/engine_text.h"
 
 namespace quorvel::test_support {
@@ -121,37 +116,6 @@ std::vector<standin::RecordedRequest> SyncFixture::DataRequests() const {
         if (r.Path != "/sessions") dados.push_back(r);
     }
     return dados;
-}
-
-ProgramUser::ProgramUser(SyncFixture& f, const std::string& prefix)
-    : f_(f), name_(prefix + std::to_string(getpid())) {
-    f.db.Execute("CREATE USER " + name_ + " PASSWORD 'caixa1'");
-    for (const auto& tabela :
-         f.db.Query("select trim(RDB$RELATION_NAME) from RDB$RELATIONS where RDB$SYSTEM_FLAG = 0"))
-        f.db.Execute("GRANT ALL ON " + tabela[0] + " TO " + name_);
-    for (const auto& gerador :
-         f.db.Query("select trim(RDB$GENERATOR_NAME) from RDB$GENERATORS where RDB$SYSTEM_FLAG = 0"))
-        f.db.Execute("GRANT USAGE ON GENERATOR " + gerador[0] + " TO " + name_);
-    std::string ini;
-    for (const std::string& linha : f.db.DatabaseIniLines()) {
-        if (linha.rfind("User_Name=", 0) == 0)
-            ini += "User_Name=" + name_ + "\r\n";
-        else if (linha.rfind("Password=", 0) == 0)
-            ini += "Password=caixa1\r\n";
-        else
-            ini += linha + "\r\n";
-    }
-    f.programFolder.WriteFile("database.ini", ini);
-}
-
-ProgramUser::~ProgramUser() {
-    f_.dmIntegracao.reset();
-    f_.dmAcesso.reset();
-    try {
-        f_.db.Execute("DROP USER " + name_);
-    } catch (const common::Exception& error) {
-        ADD_FAILURE() << "the user " << name_ << " stays on the server: " << error.Message();
-    }
 }
 
 }  // namespace quorvel::test_support

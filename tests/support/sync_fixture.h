@@ -94,22 +94,4 @@ struct StopAfterRequests : integration::CycleStop {
     std::size_t n;
 };
 
-// A Firebird user of the test's own, made through a server, with every right on the ERP's tables
-// and generators, and named with its password in the program folder's database.ini. When it
-// ends, the fixture's program objects let go of their attachment first, then the user is dropped.
-class ProgramUser {
-public:
-    // `prefix` begins the user's name; the process id ends it, so that runs at once never meet.
-    ProgramUser(SyncFixture& f, const std::string& prefix);
-    ~ProgramUser();
-    ProgramUser(const ProgramUser&) = delete;
-    ProgramUser& operator=(const ProgramUser&) = delete;
-
-    const std::string& Name() const { return name_; }
-
-private:
-    SyncFixture& f_;
-    std::string name_;
-};
-
 }  // namespace quorvel::test_support
